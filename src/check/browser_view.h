@@ -1,0 +1,13 @@
+// What the manual check needs of the embedded browser view: one operation,
+// navigate to an address. It returns once the view has accepted the request;
+// a refused navigation throws an Exception with the view's description.
+#pragma once
+
+#include <QByteArray>
+
+class BrowserView
+{
+public:
+    virtual ~BrowserView() = default;
+    virtual void navigate(const QByteArray &url) = 0;
+};

@@ -1,0 +1,13 @@
+#include "random.h"
+
+quint32 RandomGenerator::draw(quint32 bound)
+{
+    m_state = m_state * 134775813u + 1u;
+    return quint32((quint64(bound) * quint64(m_state)) >> 32);
+}
+
+RandomGenerator &programRandom()
+{
+    static RandomGenerator generator;
+    return generator;
+}
