@@ -1,0 +1,149 @@
+#include "link_list.h"
+
+#include "runtime/display_text.h"
+#include "runtime/errors.h"
+
+#include <QItemSelectionModel>
+
+LinkList::LinkList(QObject *parent)
+    : QAbstractListModel(parent), m_selection(new QItemSelectionModel(this, this))
+{
+}
+
+LinkList::~LinkList() = default;
+
+int LinkList::count() const
+{
+    return int(m_texts.count());
+}
+
+void LinkList::checkIndex(int index) const
+{
+    if (index < 0 || index >= count())
+        throw EListError(index);
+}
+
+QByteArray LinkList::text(int index) const
+{
+    return textView(index).toByteArray();
+}
+
+QByteArrayView LinkList::textView(int index) const
+{
+    checkIndex(index);
+    return m_texts.at(index);
+}
+
+bool LinkList::isBad(int index) const
+{
+    checkIndex(index);
+    return m_bad.testBit(index);
+}
+
+void LinkList::setBad(int index)
+{
+    checkIndex(index);
+    if (m_bad.testBit(index))
+        return;
+    m_bad.setBit(index);
+    markChanged(index);
+}
+
+void LinkList::setMark(int index, bool bad)
+{
+    checkIndex(index);
+    if (m_bad.testBit(index) == bad)
+        return;
+    m_bad.setBit(index, bad);
+    markChanged(index);
+}
+
+void LinkList::markChanged(int index)
+{
+    const QModelIndex at = this->index(index);
+    emit dataChanged(at, at, {Qt::CheckStateRole});
+}
+
+void LinkList::clear()
+{
+    assign(PackedTexts());
+}
+
+void LinkList::append(const QByteArray &text)
+{
+    const int row = count();
+    beginInsertRows(QModelIndex(), row, row);
+    m_texts.append(text);
+    m_bad.resize(row + 1); // the new bit is clear
+    endInsertRows();
+}
+
+void LinkList::assign(PackedTexts texts)
+{
+    beginResetModel();
+    m_texts = std::move(texts);
+    m_bad = QBitArray(m_texts.count());
+    endResetModel();
+    // A reset already drops the selection; say so rather than rely on it.
+    m_selection->clear();
+}
+
+int LinkList::itemIndex() const
+{
+    const QModelIndex current = m_selection->currentIndex();
+    if (!current.isValid() || !m_selection->isSelected(current))
+        return -1;
+    return current.row();
+}
+
+bool LinkList::setItemIndex(int index)
+{
+    if (index == -1) {
+        m_selection->clear();
+        return true;
+    }
+    if (index < 0 || index >= count())
+        return false;
+    m_selection->setCurrentIndex(this->index(index), QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
+qsizetype LinkList::bytesHeld() const
+{
+    return m_texts.bytesHeld() + (m_bad.size() + 7) / 8;
+}
+
+int LinkList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant LinkList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(m_texts.at(index.row()).toByteArray());
+    case Qt::CheckStateRole:
+        return m_bad.testBit(index.row()) ? Qt::Checked : Qt::Unchecked;
+    default:
+        return QVariant();
+    }
+}
+
+bool LinkList::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= count())
+        return false;
+    setMark(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags LinkList::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+           Qt::ItemNeverHasChildren;
+}
