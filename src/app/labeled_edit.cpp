@@ -1,0 +1,15 @@
+#include "labeled_edit.h"
+
+#include <QLabel>
+
+TLabeledEdit::TLabeledEdit(const QString &labelText, QWidget *form)
+    : QLineEdit(form), m_label(new QLabel(labelText, form))
+{
+    m_label->setBuddy(this);
+}
+
+void TLabeledEdit::place(int left, int top, int width, int height)
+{
+    setGeometry(left, top, width, height);
+    m_label->setGeometry(left, top - 13, m_label->sizeHint().width(), 13);
+}

@@ -1,0 +1,85 @@
+// The main window. Control and handler names (Form1, TForm1, Button7Click,
+// LabeledEdit3, ...) are the window design's own and are kept as they are even
+// where they break the house's naming, so that the design and the code can be
+// read side by side. The handlers stay thin: each calls into a class of
+// linklist/ or check/ and shows a failure in the error box.
+#pragma once
+
+#include "browser_widget.h"
+#include "notices.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListView;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class IntervalTimer;
+class LinkList;
+class ListFiles;
+class ManualCheck;
+class Prompts;
+class TLabeledEdit;
+
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    // Both seams default to the real ones: WindowPrompts and the WebEngine view.
+    explicit TForm1(Prompts *prompts = nullptr, BrowserFactory browserFactory = {},
+                    QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Places the window at the centre of the screen, a negative coordinate
+    // raised to 0.
+    void centreOnScreen();
+
+    LinkList &links() const { return *m_links; }
+    Prompts &prompts() const { return *m_prompts; }
+
+    // The controls, under the names of the window design.
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
+        *Button9, *BitBtn1;
+    QPlainTextEdit *RichEdit1;
+    TLabeledEdit *LabeledEdit1, *LabeledEdit2, *LabeledEdit3, *LabeledEdit4, *LabeledEdit5,
+        *LabeledEdit6;
+    QListView *CheckListBox1;
+    BrowserWidget *WebBrowser1;
+    QProgressBar *ProgressBar1;
+    QCheckBox *CheckBox1, *CheckBox2;
+    QFrame *Bevel1, *Bevel2;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
+    Notices notices;
+    IntervalTimer *Timer1;
+
+public slots:
+    void BitBtn1Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button2Click();
+    void Button1Click();
+    void Button3Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Timer1Timer();
+
+private:
+    void createControls(const BrowserFactory &browserFactory);
+    void setTabOrder();
+    void wireEvents();
+    // Runs one handler's work; a failure ends it and goes to the error box.
+    void guarded(const std::function<void()> &work);
+
+    std::unique_ptr<Prompts> m_ownPrompts;
+    Prompts *m_prompts;
+    LinkList *m_links;
+    std::unique_ptr<ListFiles> m_files;
+    std::unique_ptr<ManualCheck> m_manual;
+};

@@ -1,0 +1,36 @@
+#include "web_browser.h"
+
+#include "runtime/errors.h"
+
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <unistd.h>
+
+WebBrowser::WebBrowser(QWidget *parent) : BrowserWidget(parent), m_view(new QWebEngineView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+}
+
+void WebBrowser::navigate(const QByteArray &url)
+{
+    const QUrl target(QString::fromLocal8Bit(url), QUrl::TolerantMode);
+    if (!target.isValid() || target.isRelative()) {
+        QString why = target.errorString();
+        if (why.isEmpty())
+            why = QStringLiteral("Invalid address");
+        while (!why.isEmpty() && (why.back() == QLatin1Char(' ') || why.back() == QLatin1Char('.')))
+            why.chop(1);
+        throw Exception(why);
+    }
+    m_view->load(target);
+}
+
+void prepareWebEngineEnvironment()
+{
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}

@@ -1,0 +1,23 @@
+// The manual check: "Начать", "Далее" and "Пометить плохую". It keeps no state
+// of its own; the list's selection is its position, and the automatic run's
+// position is never touched here.
+#pragma once
+
+class BrowserView;
+class LinkList;
+
+class ManualCheck
+{
+public:
+    ManualCheck(LinkList &list, BrowserView &view);
+
+    // Each throws Exception (the list's index error, a refused navigation);
+    // what was done before the failure stays done.
+    void start();
+    void next();
+    void markBad();
+
+private:
+    LinkList &m_list;
+    BrowserView &m_view;
+};
