@@ -155,10 +155,3 @@ void TVrWebLabel::keyPressEvent(QKeyEvent *event)
     // No key opens the address; let the window have it.
     event->ignore();
 }
-
-void TVrWebLabel::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange)
-        update();
-    QWidget::changeEvent(event);
-}
