@@ -1,0 +1,24 @@
+#include "scripted_prompts.h"
+
+void ScriptedPrompts::showError(const QString &message)
+{
+    errors.append(message);
+}
+
+void ScriptedPrompts::showInfo(const QString &text)
+{
+    infos.append(text);
+}
+
+std::optional<QString> ScriptedPrompts::openFileName(const QString &initial,
+                                                     const QStringList &filters)
+{
+    openCalls.append({initial, filters});
+    return openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedPrompts::saveFileName(const QString &initial)
+{
+    saveCalls.append({initial, {}});
+    return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
+}

@@ -1,0 +1,38 @@
+// Prompts that answer from prepared queues and record what they were shown, so
+// a test drives a handler without a person at the screen. An empty queue
+// answers as a cancel.
+#pragma once
+
+#include "runtime/prompts.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class ScriptedPrompts : public Prompts
+{
+public:
+    // What a dialog was opened with.
+    struct DialogCall {
+        QString initial;
+        QStringList filters; // empty for the save dialog
+    };
+
+    // Answers for the next dialogs, in order; std::nullopt is a cancel.
+    QQueue<std::optional<QString>> openAnswers;
+    QQueue<std::optional<QString>> saveAnswers;
+
+    // Everything the prompts were asked to show or open, in order.
+    QStringList errors; // the messages as handed over, before errorBoxText()
+    QStringList infos;
+    QList<DialogCall> openCalls;
+    QList<DialogCall> saveCalls;
+
+    void showError(const QString &message) override;
+    void showInfo(const QString &text) override;
+    std::optional<QString> openFileName(const QString &initial,
+                                        const QStringList &filters) override;
+    std::optional<QString> saveFileName(const QString &initial) override;
+};

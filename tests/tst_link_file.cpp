@@ -1,0 +1,541 @@
+#include "linklist/link_file.h"
+#include "linklist/link_lines.h"
+#include "linklist/link_list.h"
+#include "linklist/list_files.h"
+#include "linklist/replace_all.h"
+#include "runtime/errors.h"
+#include "support/scripted_prompts.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using Entries = QList<QByteArray>;
+
+namespace
+{
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+Entries entries(const LinkList &list)
+{
+    Entries result;
+    for (int i = 0; i < list.count(); ++i)
+        result.append(list.text(i));
+    return result;
+}
+
+Entries entries(PackedTexts &texts)
+{
+    Entries result;
+    for (qsizetype i = 0; i < texts.count(); ++i)
+        result.append(texts.at(i).toByteArray());
+    return result;
+}
+
+// The lines of bytes as the reader takes them when the file arrives in pieces
+// of the given size.
+Entries parsedInPieces(const QByteArray &bytes, qsizetype piece)
+{
+    LinkLines lines;
+    for (qsizetype at = 0; at < bytes.size() && !lines.atEndMark(); at += piece)
+        lines.feed(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)));
+    lines.finish();
+    return entries(lines.entries());
+}
+
+// Three entries, the second marked, the third selected: what a failed load
+// must leave as it was.
+void fillMarked(LinkList &list)
+{
+    list.append("kept-1.example");
+    list.append("kept-2.example");
+    list.append("kept-3.example");
+    list.setBad(1);
+    list.setItemIndex(2);
+}
+
+void verifyMarkedUntouched(const LinkList &list)
+{
+    QCOMPARE(entries(list), Entries({"kept-1.example", "kept-2.example", "kept-3.example"}));
+    QVERIFY(!list.isBad(0));
+    QVERIFY(list.isBad(1));
+    QVERIFY(!list.isBad(2));
+    QCOMPARE(list.itemIndex(), 2);
+}
+
+QByteArray randomBytes(quint32 seed, qsizetype size, QByteArrayView favoured)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes) {
+        const quint32 draw = random.bounded(4u);
+        c = draw == 0 ? favoured[random.bounded(int(favoured.size()))] : char(random.bounded(256u));
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestLinkFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void load_data();
+    void load();
+    void loadInAnyPieces();
+    void cleaningMatchesReplaceAll();
+    void loadFailureKeepsList_data();
+    void loadFailureKeepsList();
+    void readFailureKeepsWhatWasRead();
+    void badInput_data();
+    void badInput();
+    void hugeLine();
+
+    void exportBytes_data();
+    void exportBytes();
+    void exportFailure_data();
+    void exportFailure();
+
+    void commandsAndDialogs();
+    void loadCommandFailure();
+
+private:
+    QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestLinkFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestLinkFile::load_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Entries>("expected");
+
+    QTest::newRow("usual forms, short and empty lines")
+        << QByteArray("http://www.example.com\nab\n\nwww.example.org/x\n")
+        << Entries{"example.com", "example.org/x"};
+    QTest::newRow("three usual forms") << QByteArray("http://www.example.com/path\r\n"
+                                                     "www.example.com\r\nexample.com\r\n")
+                                       << Entries{"example.com/path", "example.com", "example.com"};
+    QTest::newRow("exactly 4 bytes") << QByteArray("abcd\n") << Entries{"abcd"};
+    QTest::newRow("3 bytes") << QByteArray("abc\n") << Entries{};
+    QTest::newRow("www. alone gives an empty entry") << QByteArray("www.\n") << Entries{""};
+    QTest::newRow("http:// alone gives an empty entry") << QByteArray("http://\n") << Entries{""};
+    QTest::newRow("lone CR dropped") << QByteArray("ab\rcd\r\n") << Entries{"abcd"};
+    QTest::newRow("CR not counted in the length") << QByteArray("abc\r\n") << Entries{};
+    QTest::newRow("CRs only") << QByteArray("\r\r\r\r\r\nabcd") << Entries{"abcd"};
+    QTest::newRow("lone CR at the end of the file") << QByteArray("abcd\r") << Entries{"abcd"};
+    QTest::newRow("last line without end")
+        << QByteArray("a.example\nb.example") << Entries{"a.example", "b.example"};
+    QTest::newRow("CR LF") << QByteArray("a.example\r\nb.example\r\n")
+                           << Entries{"a.example", "b.example"};
+    QTest::newRow("LF only lines") << QByteArray("\n\n\n") << Entries{};
+    QTest::newRow("empty file") << QByteArray() << Entries{};
+    QTest::newRow("26 at line start ends the file")
+        << QByteArray("one.example\ntwo.example\n\x1athree.example\nfour.example\n")
+        << Entries{"one.example", "two.example"};
+    QTest::newRow("26 as the first byte") << QByteArray("\x1a"
+                                                        "abcd\n")
+                                          << Entries{};
+    QTest::newRow("26 inside a line keeps what stands before it") << QByteArray("abcd\x1a"
+                                                                                "efgh\nijkl\n")
+                                                                  << Entries{"abcd"};
+    QTest::newRow("26 inside a short line") << QByteArray("ab\x1a"
+                                                          "cdef\nijkl\n")
+                                            << Entries{};
+    QTest::newRow("26 after CR LF line end") << QByteArray("abcd\r\n\x1a\r\n") << Entries{"abcd"};
+    QTest::newRow("removals everywhere, www. first")
+        << QByteArray("http://www.example.com/www.page\n") << Entries{"example.com/page"};
+    QTest::newRow("removing www. can form http://")
+        << QByteArray("htwww.tp://example.com\n") << Entries{"example.com"};
+    QTest::newRow("removing http:// does not form a new one")
+        << QByteArray("hthttp://tp://x.example\n") << Entries{"http://x.example"};
+    QTest::newRow("wwww.") << QByteArray("wwww.example.com\n") << Entries{"wexample.com"};
+    QTest::newRow("case-sensitive")
+        << QByteArray("HTTP://WWW.EXAMPLE.COM\n") << Entries{"HTTP://WWW.EXAMPLE.COM"};
+    QTest::newRow("https kept") << QByteArray("https://www.example.com\n")
+                                << Entries{"https://example.com"};
+    QTest::newRow("blanks kept") << QByteArray("  example.com \t\n") << Entries{"  example.com \t"};
+    QTest::newRow("NUL and 0xFF kept")
+        << QByteArray("a\0b\xff\xfe\n", 6) << Entries{QByteArray("a\0b\xff\xfe", 5)};
+    QTest::newRow("duplicates stay, order kept") << QByteArray("b.example\na.example\nb.example\n")
+                                                 << Entries{"b.example", "a.example", "b.example"};
+    QTest::newRow("no byte-order-mark handling") << QByteArray("\xef\xbb\xbf"
+                                                               "example.com\n")
+                                                 << Entries{"\xef\xbb\xbf"
+                                                            "example.com"};
+}
+
+void TestLinkFile::load()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Entries, expected);
+
+    writeFile(path("links.txt"), bytes);
+    LinkList list;
+    fillMarked(list);
+    loadLinkFile(path("links.txt"), list);
+    QCOMPARE(entries(list), expected);
+    for (int i = 0; i < list.count(); ++i)
+        QVERIFY(!list.isBad(i));
+    QCOMPARE(list.itemIndex(), -1);
+}
+
+// A line may be cut anywhere by the reader's blocks: between CR and LF, in the
+// middle of "www." or "http://", next to byte 26.
+void TestLinkFile::loadInAnyPieces()
+{
+    const QByteArray bytes("http://www.a.example/www.x\r\nab\r\rcd\n\nwww.\nhtwww.tp://b.example"
+                           "\r\nabc\r\n  c d \nlast\x1a"
+                           "after\nmore\n");
+    const Entries whole = parsedInPieces(bytes, bytes.size());
+    QCOMPARE(whole, Entries({"a.example/x", "abcd", "", "b.example", "  c d ", "last"}));
+    for (qsizetype piece = 1; piece < bytes.size(); ++piece)
+        QCOMPARE(parsedInPieces(bytes, piece), whole);
+    for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
+        LinkLines lines;
+        lines.feed(QByteArrayView(bytes).first(cut));
+        lines.feed(QByteArrayView(bytes).sliced(cut));
+        lines.finish();
+        QCOMPARE(entries(lines.entries()), whole);
+    }
+}
+
+// Lines made of the removals' own letters, checked against the rules written
+// out with ReplaceAll.
+void TestLinkFile::cleaningMatchesReplaceAll()
+{
+    QRandomGenerator random(20240611);
+    const QByteArray alphabet("wwww...htttp::///x\r");
+    QByteArray file;
+    Entries expected;
+    for (int n = 0; n < 5000; ++n) {
+        QByteArray line;
+        const int length = random.bounded(16);
+        for (int i = 0; i < length; ++i)
+            line.append(alphabet.at(random.bounded(int(alphabet.size()))));
+        file.append(line).append(random.bounded(2) ? "\n" : "\r\n");
+        line.replace("\r", "");
+        if (line.size() >= 4)
+            expected.append(ReplaceAll(ReplaceAll(line, "www.", ""), "http://", ""));
+    }
+    writeFile(path("letters.txt"), file);
+    LinkList list;
+    loadLinkFile(path("letters.txt"), list);
+    QCOMPARE(entries(list), expected);
+}
+
+void TestLinkFile::loadFailureKeepsList_data()
+{
+    QTest::addColumn<QString>("name"); // relative to the temporary directory
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<bool>("needsNonRoot");
+
+    QTest::newRow("missing file") << "missing.txt"
+                                  << "File not found." << false;
+    QTest::newRow("missing folder") << "nowhere/links.txt"
+                                    << "File not found." << false;
+    QTest::newRow("a file as folder") << "plain.txt/links.txt"
+                                      << "File not found." << false;
+    QTest::newRow("directory") << "folder"
+                               << "File access denied." << false;
+    QTest::newRow("unreadable file") << "locked.txt"
+                                     << "File access denied." << true;
+}
+
+void TestLinkFile::loadFailureKeepsList()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, boxText);
+    QFETCH(bool, needsNonRoot);
+    if (needsNonRoot && ::geteuid() == 0)
+        QSKIP("root reads every file");
+
+    writeFile(path("plain.txt"), "x.example\n");
+    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+    writeFile(path("locked.txt"), "x.example\n");
+    QVERIFY(QFile::setPermissions(path("locked.txt"), QFileDevice::WriteOwner));
+
+    LinkList list;
+    fillMarked(list);
+    try {
+        loadLinkFile(m_dir->filePath(name), list);
+        QFAIL("no EInOutError");
+    } catch (const EInOutError &e) {
+        QCOMPARE(errorBoxText(e.message()), boxText);
+    }
+    verifyMarkedUntouched(list);
+}
+
+// Once open, the file replaces the list even when reading it fails. Reading
+// the process's own memory at address 0 fails at once.
+void TestLinkFile::readFailureKeepsWhatWasRead()
+{
+    if (!QFile::exists("/proc/self/mem"))
+        QSKIP("no /proc here");
+    LinkList list;
+    fillMarked(list);
+    QVERIFY_THROWS_EXCEPTION(EInOutError, loadLinkFile("/proc/self/mem", list));
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(list.itemIndex(), -1);
+}
+
+void TestLinkFile::badInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // written to the file unless it is a special case
+    QTest::addColumn<QString>("special");  // "directory", "missing" or empty
+    QTest::addColumn<QString>("error");    // empty: loads
+
+    QTest::newRow("random bytes") << randomBytes(1, 1 << 20, QByteArrayView("\0\r\n\xff", 4))
+                                  << QString() << QString();
+    QTest::newRow("random bytes with end marks")
+        << randomBytes(2, 1 << 20, QByteArrayView("\0\r\n\xff\x1a", 5)) << QString() << QString();
+    QTest::newRow("empty file") << QByteArray() << QString() << QString();
+    QTest::newRow("directory") << QByteArray() << "directory"
+                               << "File access denied";
+    QTest::newRow("missing file") << QByteArray() << "missing"
+                                  << "File not found";
+}
+
+void TestLinkFile::badInput()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, special);
+    QFETCH(QString, error);
+
+    QString name = path("input.txt");
+    if (special == "directory")
+        QVERIFY(QDir().mkpath(name));
+    else if (special != "missing")
+        writeFile(name, bytes);
+
+    LinkList list;
+    fillMarked(list);
+    if (!error.isEmpty()) {
+        try {
+            loadLinkFile(name, list);
+            QFAIL("no EInOutError");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.message(), error);
+        }
+        verifyMarkedUntouched(list);
+        return;
+    }
+    loadLinkFile(name, list);
+    QCOMPARE(entries(list), parsedInPieces(bytes, 4099));
+}
+
+// One line of 100 MB with no line end: no limit on a line's length, and the
+// removals run through all of it.
+void TestLinkFile::hugeLine()
+{
+    const QByteArray unit("http://www.example.com/");
+    const qsizetype repeats = (100 << 20) / unit.size();
+    writeFile(path("huge.txt"), unit.repeated(repeats));
+
+    LinkList list;
+    fillMarked(list);
+    loadLinkFile(path("huge.txt"), list);
+    QCOMPARE(list.count(), 1);
+    const QByteArrayView text = list.textView(0);
+    QCOMPARE(text.size(), repeats * qsizetype(sizeof("example.com/") - 1));
+    QVERIFY(text.startsWith("example.com/example.com/"));
+    QVERIFY(text.endsWith("example.com/example.com/"));
+    QCOMPARE(QByteArrayView(text).indexOf("www."), -1);
+}
+
+void TestLinkFile::exportBytes_data()
+{
+    QTest::addColumn<Entries>("texts");
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<bool>("bad");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("good after loading example.com")
+        << Entries{"example.com"} << QList<int>{} << false << QByteArray("http://example.com\r\n");
+    QTest::newRow("good skips marked")
+        << Entries{"a.example", "b.example", "c.example"} << QList<int>{1} << false
+        << QByteArray("http://a.example\r\nhttp://c.example\r\n");
+    QTest::newRow("bad takes marked")
+        << Entries{"a.example", "b.example", "c.example"} << QList<int>{0, 2} << true
+        << QByteArray("http://a.example\r\nhttp://c.example\r\n");
+    QTest::newRow("bad with none marked")
+        << Entries{"a.example"} << QList<int>{} << true << QByteArray();
+    QTest::newRow("empty list") << Entries{} << QList<int>{} << false << QByteArray();
+    QTest::newRow("https gets http:// in front")
+        << Entries{"https://example.com"} << QList<int>{} << false
+        << QByteArray("http://https://example.com\r\n");
+    QTest::newRow("empty entry") << Entries{""} << QList<int>{} << false
+                                 << QByteArray("http://\r\n");
+    QTest::newRow("bytes unchanged") << Entries{QByteArray("a\0\xff\xe0 b", 6)} << QList<int>{}
+                                     << false << QByteArray("http://a\0\xff\xe0 b\r\n", 15);
+    const QByteArray longText(3 << 20, 'x');
+    QTest::newRow("entry longer than a write block")
+        << Entries{"a.example", longText, "b.example"} << QList<int>{} << false
+        << "http://a.example\r\nhttp://" + longText + "\r\nhttp://b.example\r\n";
+}
+
+void TestLinkFile::exportBytes()
+{
+    QFETCH(Entries, texts);
+    QFETCH(QList<int>, marked);
+    QFETCH(bool, bad);
+    QFETCH(QByteArray, expected);
+
+    LinkList list;
+    for (const QByteArray &text : texts)
+        list.append(text);
+    for (int i : marked)
+        list.setBad(i);
+    // An existing, longer file of that name is replaced.
+    writeFile(path("out.txt"), QByteArray(5000, '#'));
+    exportLinks(path("out.txt"), list, bad);
+    QCOMPARE(readFile(path("out.txt")), expected);
+}
+
+void TestLinkFile::exportFailure_data()
+{
+    QTest::addColumn<QString>("name"); // absolute, or relative to the temporary directory
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("needsNonRoot");
+
+    QTest::newRow("directory") << "folder"
+                               << "File access denied" << false;
+    QTest::newRow("missing folder") << "nowhere/out.txt"
+                                    << "File not found" << false;
+    QTest::newRow("read-only file") << "readonly.txt"
+                                    << "File access denied" << true;
+    // Writing to /dev/full fails as a full disk does.
+    QTest::newRow("full disk") << "/dev/full"
+                               << "I/O error 112" << false;
+}
+
+void TestLinkFile::exportFailure()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(bool, needsNonRoot);
+    if (needsNonRoot && ::geteuid() == 0)
+        QSKIP("root writes every file");
+    if (name.startsWith('/') && !QFileInfo(name).isWritable())
+        QSKIP("no writable /dev/full here");
+
+    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+    writeFile(path("readonly.txt"), "before\n");
+    QVERIFY(QFile::setPermissions(path("readonly.txt"), QFileDevice::ReadOwner));
+
+    LinkList list;
+    list.append("a.example");
+    try {
+        exportLinks(QDir(m_dir->path()).absoluteFilePath(name), list, false);
+        QFAIL("no EInOutError");
+    } catch (const EInOutError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(list.count(), 1);
+}
+
+// The three commands through scripted dialogs: cancel, the remembered names,
+// the filters, the shared save dialog.
+void TestLinkFile::commandsAndDialogs()
+{
+    writeFile(path("first.txt"), "http://www.a.example\nb.example\n");
+    writeFile(path("second.php"), "www.c.example\r\n");
+
+    LinkList list;
+    ScriptedPrompts prompts;
+    ListFiles files(list, prompts);
+
+    // Cancel before anything was chosen.
+    files.load();
+    QCOMPARE(prompts.openCalls.size(), 1);
+    QCOMPARE(prompts.openCalls[0].initial, QString());
+    QCOMPARE(prompts.openCalls[0].filters, QStringList({"txt (*.txt)", "php (*.php)"}));
+    QCOMPARE(list.count(), 0);
+
+    prompts.openAnswers.enqueue(path("first.txt"));
+    files.load();
+    QCOMPARE(entries(list), Entries({"a.example", "b.example"}));
+    QCOMPARE(files.openFileName(), path("first.txt"));
+    list.setBad(1);
+    list.setItemIndex(0);
+
+    // A cancelled load starts at the last name and changes nothing.
+    prompts.openAnswers.enqueue(std::nullopt);
+    files.load();
+    QCOMPARE(prompts.openCalls[2].initial, path("first.txt"));
+    QCOMPARE(entries(list), Entries({"a.example", "b.example"}));
+    QVERIFY(list.isBad(1));
+    QCOMPARE(list.itemIndex(), 0);
+    QCOMPARE(files.openFileName(), path("first.txt"));
+
+    // Both exports share one remembered name; cancel writes nothing.
+    files.exportGood();
+    QCOMPARE(prompts.saveCalls.size(), 1);
+    QCOMPARE(prompts.saveCalls[0].initial, QString());
+    prompts.saveAnswers.enqueue(path("good.txt"));
+    files.exportGood();
+    QCOMPARE(readFile(path("good.txt")), QByteArray("http://a.example\r\n"));
+    prompts.saveAnswers.enqueue(path("bad.txt"));
+    files.exportBad();
+    QCOMPARE(prompts.saveCalls[2].initial, path("good.txt"));
+    QCOMPARE(readFile(path("bad.txt")), QByteArray("http://b.example\r\n"));
+    prompts.saveAnswers.enqueue(std::nullopt);
+    files.exportGood();
+    QCOMPARE(prompts.saveCalls[3].initial, path("bad.txt"));
+    QCOMPARE(files.saveFileName(), path("bad.txt"));
+    QCOMPARE(readFile(path("good.txt")), QByteArray("http://a.example\r\n"));
+
+    // A second load replaces the list and clears the marks.
+    prompts.openAnswers.enqueue(path("second.php"));
+    files.load();
+    QCOMPARE(entries(list), Entries({"c.example"}));
+    QVERIFY(!list.isBad(0));
+    QVERIFY(prompts.errors.isEmpty());
+}
+
+// A mistyped name: the error reaches the window's boundary, the name is
+// remembered for the next dialog, and the list with its marks stays.
+void TestLinkFile::loadCommandFailure()
+{
+    LinkList list;
+    fillMarked(list);
+    ScriptedPrompts prompts;
+    ListFiles files(list, prompts);
+    prompts.openAnswers.enqueue(path("typo.txt"));
+    try {
+        files.load();
+        QFAIL("no EInOutError");
+    } catch (const EInOutError &e) {
+        QCOMPARE(e.errorCode(), 2);
+        QCOMPARE(errorBoxText(e.message()), QStringLiteral("File not found."));
+    }
+    verifyMarkedUntouched(list);
+    files.load();
+    QCOMPARE(prompts.openCalls.last().initial, path("typo.txt"));
+}
+
+QTEST_GUILESS_MAIN(TestLinkFile)
+#include "tst_link_file.moc"

@@ -1,0 +1,297 @@
+#include "linklist/link_list.h"
+#include "runtime/errors.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+namespace
+{
+
+// A list of three entries, the middle one marked, the last one selected.
+void fill(LinkList &list)
+{
+    list.append("a.example");
+    list.append("b.example");
+    list.append("c.example");
+    list.setBad(1);
+    list.setItemIndex(2);
+}
+
+QList<bool> marksOf(const LinkList &list)
+{
+    QList<bool> result;
+    for (int i = 0; i < list.count(); ++i)
+        result.append(list.isBad(i));
+    return result;
+}
+
+} // namespace
+
+class TestLinkList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void indexError_data();
+    void indexError();
+    void marks_data();
+    void marks();
+    void checkBoxToggles();
+    void selection_data();
+    void selection();
+    void selectionThroughTheView();
+    void appendKeepsSelection();
+    void resetsDropSelection_data();
+    void resetsDropSelection();
+    void display_data();
+    void display();
+    void modelConsistency();
+};
+
+using Access = std::function<void(LinkList &, int)>;
+Q_DECLARE_METATYPE(Access)
+
+void TestLinkList::indexError_data()
+{
+    QTest::addColumn<Access>("access");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("message");
+
+    const Access text = [](LinkList &l, int i) { l.text(i); };
+    const Access isBad = [](LinkList &l, int i) { l.isBad(i); };
+    const Access setBad = [](LinkList &l, int i) { l.setBad(i); };
+    const Access setMark = [](LinkList &l, int i) { l.setMark(i, true); };
+    const Access clearMark = [](LinkList &l, int i) { l.setMark(i, false); };
+
+    QTest::newRow("text -1") << text << -1 << "List index out of bounds (-1)";
+    QTest::newRow("text count") << text << 3 << "List index out of bounds (3)";
+    QTest::newRow("isBad -1") << isBad << -1 << "List index out of bounds (-1)";
+    QTest::newRow("isBad count") << isBad << 3 << "List index out of bounds (3)";
+    QTest::newRow("setBad -1") << setBad << -1 << "List index out of bounds (-1)";
+    QTest::newRow("setBad far") << setBad << 1000 << "List index out of bounds (1000)";
+    QTest::newRow("setMark count") << setMark << 3 << "List index out of bounds (3)";
+    QTest::newRow("clear mark -5") << clearMark << -5 << "List index out of bounds (-5)";
+}
+
+void TestLinkList::indexError()
+{
+    QFETCH(Access, access);
+    QFETCH(int, index);
+    QFETCH(QString, message);
+
+    LinkList list;
+    fill(list);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    try {
+        access(list, index);
+        QFAIL("no EListError");
+    } catch (const EListError &e) {
+        QCOMPARE(e.message(), message);
+        // The box shows it as it is: it ends in a parenthesis.
+        QCOMPARE(errorBoxText(e.message()), message);
+    }
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(marksOf(list), QList<bool>({false, true, false}));
+    QCOMPARE(list.itemIndex(), 2);
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestLinkList::marks_data()
+{
+    // Steps on a list of three fresh entries: "bad N" is setBad(N), the
+    // checks' way; "toggle N" is the user's click on the check box.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<bool>>("expected");
+    QTest::addColumn<int>("changes");
+
+    QTest::newRow("new entries are good") << QStringList{} << QList<bool>{false, false, false} << 0;
+    QTest::newRow("set one") << QStringList{"bad 0"} << QList<bool>{true, false, false} << 1;
+    QTest::newRow("setting twice changes nothing")
+        << QStringList{"bad 2", "bad 2"} << QList<bool>{false, false, true} << 1;
+    QTest::newRow("user clears a mark")
+        << QStringList{"bad 1", "toggle 1"} << QList<bool>{false, false, false} << 2;
+    QTest::newRow("user's mark, then a check's")
+        << QStringList{"toggle 0", "bad 0"} << QList<bool>{true, false, false} << 1;
+    QTest::newRow("a check marks again what the user cleared")
+        << QStringList{"bad 1", "toggle 1", "bad 1"} << QList<bool>{false, true, false} << 3;
+}
+
+void TestLinkList::marks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<bool>, expected);
+    QFETCH(int, changes);
+
+    LinkList list;
+    for (const char *t : {"a", "b", "c"})
+        list.append(t);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    for (const QString &step : steps) {
+        const int i = step.section(' ', 1).toInt();
+        if (step.startsWith("bad"))
+            list.setBad(i);
+        else
+            list.setMark(i, !list.isBad(i));
+    }
+    QCOMPARE(marksOf(list), expected);
+    QCOMPARE(changed.count(), changes);
+    for (const QList<QVariant> &args : changed) {
+        QCOMPARE(args.at(0).toModelIndex(), args.at(1).toModelIndex());
+        QVERIFY(args.at(2).value<QList<int>>().contains(Qt::CheckStateRole));
+    }
+}
+
+// What the view does on a click of the check box or Space.
+void TestLinkList::checkBoxToggles()
+{
+    LinkList list;
+    list.append("a.example");
+    const QModelIndex row = list.index(0);
+    QVERIFY(list.flags(row) & Qt::ItemIsUserCheckable);
+    QCOMPARE(row.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+    QVERIFY(list.setData(row, QVariant::fromValue(Qt::Checked), Qt::CheckStateRole));
+    QVERIFY(list.isBad(0));
+    QCOMPARE(row.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(list.setData(row, int(Qt::Unchecked), Qt::CheckStateRole));
+    QVERIFY(!list.isBad(0));
+    // Entries are not edited as text.
+    QVERIFY(!list.setData(row, QStringLiteral("x"), Qt::EditRole));
+    QCOMPARE(list.text(0), QByteArray("a.example"));
+}
+
+void TestLinkList::selection_data()
+{
+    QTest::addColumn<int>("before"); // -1: none
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("select first") << -1 << 0 << true << 0;
+    QTest::newRow("select last") << 0 << 2 << true << 2;
+    QTest::newRow("none") << 1 << -1 << true << -1;
+    QTest::newRow("past the end refused") << 1 << 3 << false << 1;
+    QTest::newRow("far past the end refused") << -1 << 100 << false << -1;
+    QTest::newRow("below -1 refused") << 2 << -2 << false << 2;
+}
+
+void TestLinkList::selection()
+{
+    QFETCH(int, before);
+    QFETCH(int, index);
+    QFETCH(bool, accepted);
+    QFETCH(int, after);
+
+    LinkList list;
+    fill(list);
+    QVERIFY(list.setItemIndex(before));
+    QCOMPARE(list.setItemIndex(index), accepted);
+    QCOMPARE(list.itemIndex(), after);
+    const QModelIndexList selected = list.selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), after < 0 ? 0 : 1);
+    if (after >= 0)
+        QCOMPARE(selected.first().row(), after);
+}
+
+// The view moves the shared selection model; the list must see it.
+void TestLinkList::selectionThroughTheView()
+{
+    LinkList list;
+    fill(list);
+    list.selectionModel()->setCurrentIndex(list.index(1), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(list.itemIndex(), 1);
+    list.selectionModel()->clearSelection();
+    QCOMPARE(list.itemIndex(), -1);
+}
+
+void TestLinkList::appendKeepsSelection()
+{
+    LinkList list;
+    list.append("a.example");
+    list.append("b.example");
+    QCOMPARE(list.itemIndex(), -1);
+    list.append("c.example");
+    QCOMPARE(list.itemIndex(), -1);
+    list.setItemIndex(1);
+    list.setBad(1);
+    list.append("d.example");
+    QCOMPARE(list.itemIndex(), 1);
+    QCOMPARE(marksOf(list), QList<bool>({false, true, false, false}));
+    QCOMPARE(list.text(3), QByteArray("d.example"));
+}
+
+void TestLinkList::resetsDropSelection_data()
+{
+    QTest::addColumn<bool>("assign"); // else clear
+    QTest::newRow("clear") << false;
+    QTest::newRow("assign") << true;
+}
+
+void TestLinkList::resetsDropSelection()
+{
+    QFETCH(bool, assign);
+    LinkList list;
+    fill(list);
+    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+    if (assign) {
+        PackedTexts texts;
+        texts.append("x.example");
+        texts.append("y.example");
+        list.assign(std::move(texts));
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.text(1), QByteArray("y.example"));
+        QCOMPARE(marksOf(list), QList<bool>({false, false}));
+    } else {
+        list.clear();
+        QCOMPARE(list.count(), 0);
+    }
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(list.itemIndex(), -1);
+    QVERIFY(!list.selectionModel()->hasSelection());
+    QVERIFY(!list.selectionModel()->currentIndex().isValid());
+}
+
+void TestLinkList::display_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("ascii") << QByteArray("example.com/page") << QStringLiteral("example.com/page");
+    QTest::newRow("utf-8") << QByteArray("пример.рф") << QStringLiteral("пример.рф");
+    QTest::newRow("windows-1251") << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4")
+                                  << QStringLiteral("пример.рф");
+}
+
+void TestLinkList::display()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    LinkList list;
+    list.append(bytes);
+    QCOMPARE(list.index(0).data(Qt::DisplayRole).toString(), shown);
+    QCOMPARE(list.text(0), bytes); // the bytes themselves never change
+}
+
+// Qt's own checker watches every signal the model sends while it is used the
+// way the window and the checks use it.
+void TestLinkList::modelConsistency()
+{
+    LinkList list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    fill(list);
+    list.setMark(0, true);
+    list.setData(list.index(0), int(Qt::Unchecked), Qt::CheckStateRole);
+    PackedTexts texts;
+    for (int i = 0; i < 100; ++i)
+        texts.append(QByteArray::number(i));
+    list.assign(std::move(texts));
+    list.append("tail");
+    list.clear();
+    list.append("again");
+}
+
+QTEST_GUILESS_MAIN(TestLinkList)
+#include "tst_link_list.moc"
