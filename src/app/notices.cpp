@@ -98,7 +98,6 @@ Notices createNotices(QWidget *form)
     n.Label11 = textLabel(form, "Label11", 360, 662, 54, 13, QStringLiteral("Реклама:"),
                           pixelFont(QStringLiteral("Verdana"), 11));
     n.Label11->setAutoFillBackground(false);
-    n.Label11->setAttribute(Qt::WA_TranslucentBackground);
 
     n.Panel1 = place(new QFrame(form), "Panel1", 361, 676, 345, 57);
     n.Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);

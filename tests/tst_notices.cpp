@@ -1,0 +1,302 @@
+#include "app/notice_texts.h"
+#include "app/notices.h"
+#include "app/web_label.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace
+{
+
+// The form paints a loud colour of its own, unlike its palette, so a child
+// that fills its background with the palette's colour is seen doing it.
+const QColor formFace(0xFF, 0x00, 0xFF);
+
+class PaintedForm : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), formFace); }
+};
+
+struct Form {
+    PaintedForm widget;
+    Notices notices;
+
+    Form()
+    {
+        widget.resize(1080, 737);
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+        palette.setColor(QPalette::Button, QColor(0xD4, 0xD0, 0xC8));
+        widget.setPalette(palette);
+        notices = createNotices(&widget);
+    }
+};
+
+QString shownText(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *link = qobject_cast<TVrWebLabel *>(widget))
+        return link->Caption();
+    if (auto *edit = qobject_cast<QTextEdit *>(widget))
+        return edit->toPlainText();
+    return {};
+}
+
+QFont shownFont(QWidget *widget)
+{
+    if (auto *link = qobject_cast<TVrWebLabel *>(widget))
+        return link->FontLeave().font;
+    return widget->font();
+}
+
+} // namespace
+
+class TestNotices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void placesAndTexts_data();
+    void placesAndTexts();
+    void donationText();
+    void linkLooks_data();
+    void linkLooks();
+    void linksOpenTheirAddresses_data();
+    void linksOpenTheirAddresses();
+    void panelShowsSkyBlueBehindItsLink();
+    void logoShowsItsTopLeftCorner();
+    void advertisementLabelIsSeeThrough();
+    void focus();
+
+private:
+    QList<QUrl> opened;
+};
+
+void TestNotices::init()
+{
+    opened.clear();
+    TVrWebLabel::setUrlOpener([this](const QUrl &url) { opened.append(url); });
+}
+
+void TestNotices::cleanup()
+{
+    TVrWebLabel::setUrlOpener({});
+}
+
+void TestNotices::placesAndTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("underline");
+
+    const QString form = QString();
+    QTest::newRow("VrWebLabel1") << "VrWebLabel1" << form << QRect(696, 408, 337, 25)
+                                 << "Сайт программы (Последние версии)"
+                                 << "Arial" << 16 << true << true;
+    QTest::newRow("RichEdit2") << "RichEdit2" << form << QRect(720, 440, 305, 185) << QString()
+                               << "MS Sans Serif" << 16 << false << false;
+    QTest::newRow("Label11") << "Label11" << form << QRect(360, 662, 54, 13) << "Реклама:"
+                             << "Verdana" << 11 << false << false;
+    QTest::newRow("Panel1") << "Panel1" << form << QRect(361, 676, 345, 57) << QString()
+                            << QString() << 0 << false << false;
+    QTest::newRow("Image1") << "Image1"
+                            << "Panel1" << QRect(3, 4, 33, 33) << QString() << QString() << 0
+                            << false << false;
+    QTest::newRow("VrWebLabel2") << "VrWebLabel2"
+                                 << "Panel1" << QRect(46, 2, 281, 17)
+                                 << "Профессиональный хостинг для Вашего сайта!"
+                                 << "Verdana" << 11 << false << false;
+    QTest::newRow("Label8") << "Label8"
+                            << "Panel1" << QRect(48, 16, 281, 12)
+                            << "Высококачественное оборудование и недорогие цены,"
+                            << "Verdana" << 9 << false << false;
+    QTest::newRow("Label9") << "Label9"
+                            << "Panel1" << QRect(48, 27, 257, 12)
+                            << "качество проверенное временем, самые дешевые"
+                            << "Verdana" << 9 << false << false;
+    QTest::newRow("Label10") << "Label10"
+                             << "Panel1" << QRect(48, 38, 280, 12)
+                             << "домены и наличие супер-бонусов! Это всё " +
+                                    NoticeTexts::brandName() + "!"
+                             << "Verdana" << 9 << false << false;
+}
+
+void TestNotices::placesAndTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(bool, underline);
+
+    Form f;
+    auto *widget = f.widget.findChild<QWidget *>(name);
+    QVERIFY2(widget, "no such child");
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+    if (!text.isNull())
+        QCOMPARE(shownText(widget), text);
+    if (!family.isNull()) {
+        const QFont font = shownFont(widget);
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pixelSize(), pixels);
+        QCOMPARE(font.bold(), bold);
+        QCOMPARE(font.underline(), underline);
+    }
+}
+
+void TestNotices::donationText()
+{
+    Form f;
+    QTextEdit *edit = f.notices.RichEdit2;
+    const QStringList lines = edit->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.mid(0, 4),
+             QStringList({"Привет!", "Я коплю деньги на квартиру.", "Если понравилась программа,",
+                          "то с радостью приму помощь."}));
+    QCOMPARE(lines.mid(4), NoticeTexts::paymentLines());
+    const QRegularExpression paymentLine(QStringLiteral("^[^:]+: \\S.*$"));
+    for (const QString &line : lines.mid(4))
+        QVERIFY2(paymentLine.match(line).hasMatch(), qPrintable(line));
+
+    // Plain text in, nothing lost: the box is a flat, editable one.
+    QVERIFY(!edit->isReadOnly());
+    QCOMPARE(edit->frameShape(), QFrame::NoFrame);
+    QCOMPARE(edit->document()->blockCount(), 8);
+}
+
+void TestNotices::linkLooks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("textEnter");
+    QTest::addColumn<QColor>("textLeave");
+    QTest::addColumn<QColor>("backEnter");
+    QTest::addColumn<QColor>("backLeave");
+    QTest::addColumn<bool>("transparent");
+
+    const QColor face(0xD4, 0xD0, 0xC8);
+    QTest::newRow("site") << "VrWebLabel1" << QColor(0x0A, 0x24, 0x6A) << QColor(0x80, 0x80, 0x80)
+                          << face << face << false;
+    QTest::newRow("advertisement")
+        << "VrWebLabel2" << QColor(0x80, 0x00, 0x00) << QColor(0x00, 0x00, 0x80)
+        << QColor(0xFF, 0xFB, 0xF0) << QColor(0xFF, 0xFB, 0xF0) << true;
+}
+
+void TestNotices::linkLooks()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, textEnter);
+    QFETCH(QColor, textLeave);
+    QFETCH(QColor, backEnter);
+    QFETCH(QColor, backLeave);
+    QFETCH(bool, transparent);
+
+    Form f;
+    auto *link = f.widget.findChild<TVrWebLabel *>(name);
+    QVERIFY(link);
+    QCOMPARE(link->FontEnter().color, textEnter);
+    QCOMPARE(link->FontLeave().color, textLeave);
+    QCOMPARE(link->FontEnter().font, link->FontLeave().font);
+    QCOMPARE(link->ColorEnter(), backEnter);
+    QCOMPARE(link->ColorLeave(), backLeave);
+    QCOMPARE(link->Transparent(), transparent);
+    QVERIFY(!link->TextOutline().visible);
+    QVERIFY(!link->isMouseOver());
+}
+
+void TestNotices::linksOpenTheirAddresses_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("site") << "VrWebLabel1" << NoticeTexts::siteUrl();
+    QTest::newRow("advertisement") << "VrWebLabel2" << NoticeTexts::offerUrl();
+}
+
+void TestNotices::linksOpenTheirAddresses()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+
+    Form f;
+    auto *link = f.widget.findChild<TVrWebLabel *>(name);
+    QVERIFY(link);
+    QCOMPARE(link->URL(), address);
+    QVERIFY(QUrl(address).isValid());
+    QVERIFY(QUrl(address).host().endsWith(QLatin1String(".example")));
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    QCOMPARE(opened, QList<QUrl>{QUrl(address)});
+}
+
+void TestNotices::panelShowsSkyBlueBehindItsLink()
+{
+    Form f;
+    const QColor skyBlue(0xA6, 0xCA, 0xF0);
+    const QImage panel = f.notices.Panel1->grab().toImage();
+    // The headline's corners show the panel, not the headline's cream.
+    const QRect link = f.notices.VrWebLabel2->geometry();
+    QCOMPARE(panel.pixelColor(link.topLeft() + QPoint(1, 1)).rgb(), skyBlue.rgb());
+    QCOMPARE(panel.pixelColor(link.bottomRight() - QPoint(1, 1)).rgb(), skyBlue.rgb());
+    // The panel fills itself, off its frame and the children.
+    QCOMPARE(panel.pixelColor(340, 50).rgb(), skyBlue.rgb());
+}
+
+void TestNotices::logoShowsItsTopLeftCorner()
+{
+    const QImage logo = NoticeTexts::logo();
+    QCOMPARE(logo.size(), QSize(36, 40));
+    QVERIFY(!logo.hasAlphaChannel());
+    QVERIFY(logo.depth() >= 24);
+
+    Form f;
+    QVERIFY(!f.notices.Image1->hasScaledContents());
+    const QImage shown = f.notices.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage corner = logo.copy(0, 0, 33, 33).convertToFormat(QImage::Format_RGB32);
+    // A centred or scaled picture would show another part of the logo.
+    QVERIFY(logo.copy(1, 3, 33, 33).convertToFormat(QImage::Format_RGB32) != corner);
+    QCOMPARE(shown, corner);
+}
+
+void TestNotices::advertisementLabelIsSeeThrough()
+{
+    Form f;
+    const QRect place = f.notices.Label11->geometry();
+    const QImage image = f.widget.grab(place).toImage();
+    int formPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == formFace.rgb())
+                ++formPixels;
+        }
+    }
+    // Glyphs cover some pixels; the rest is the form showing through.
+    QVERIFY2(formPixels > image.width() * image.height() / 2, "Label11 paints a background");
+}
+
+void TestNotices::focus()
+{
+    Form f;
+    QVERIFY(f.notices.RichEdit2->focusPolicy() & Qt::TabFocus);
+    QVERIFY(f.notices.RichEdit2->tabChangesFocus());
+    QCOMPARE(f.notices.Panel1->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(f.notices.VrWebLabel1->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(f.notices.VrWebLabel2->focusPolicy(), Qt::NoFocus);
+}
+
+QTEST_MAIN(TestNotices)
+#include "tst_notices.moc"
