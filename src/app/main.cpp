@@ -1,11 +1,10 @@
+#include "start_up.h"
 #include "unit1.h"
 #include "web_browser.h"
-#include "window_prompts.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
-#include <exception>
 
 namespace
 {
@@ -43,15 +42,5 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setWindowIcon(applicationIcon());
 
-    std::unique_ptr<TForm1> form;
-    try {
-        form = std::make_unique<TForm1>();
-    } catch (const std::exception &e) {
-        showApplicationError(QString::fromLocal8Bit(e.what()));
-        return 1;
-    }
-    form->centreOnScreen();
-    form->show();
-    const int code = app.exec();
-    return code == 0 ? 0 : code;
+    return runApplication(app, [] { return std::make_unique<TForm1>(); });
 }

@@ -51,9 +51,19 @@ QFont pixelFont(const QString &family, int pixels)
 void makeRed(QLabel *label, int pixels)
 {
     label->setFont(pixelFont(QStringLiteral("MS Sans Serif"), pixels));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(palette);
+    // A style sheet, not the palette: the styled edits beside these labels
+    // would otherwise leave them painted in the default text colour.
+    label->setStyleSheet(QStringLiteral("color: #ff0000;"));
+}
+
+// The window's fonts are named as the design names them; on a system without
+// them, metric-compatible faces keep the captions within their controls.
+void installFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans")});
 }
 
 } // namespace
@@ -66,6 +76,7 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
         prompts = m_ownPrompts.get();
     }
     m_prompts = prompts;
+    installFontSubstitutes();
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelmik 1.02"));
@@ -185,7 +196,7 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
     makeRed(Label2, 19);
     Label3 = label("Label3", QStringLiteral("АВТО режим"), {288, 392, 117, 24});
     makeRed(Label3, 19);
-    Label1 = label("Label1", QStringLiteral("Формат: http://example.com  Например: example.org"),
+    Label1 = label("Label1", QStringLiteral("Формат: http://site.ru  Например: site.ru"),
                    {8, 448, 217, 13});
     Label4 = label("Label4",
                    QStringLiteral("Галочками помечены \"битые\" ссылки (которых нет в яндекс)"),
@@ -212,8 +223,13 @@ void TForm1::setTabOrder()
         WebBrowser1,  Button3,           Button4,      Button7,      Button5,        Button6,
         ProgressBar1, notices.RichEdit2, LabeledEdit2, LabeledEdit3, LabeledEdit4,   LabeledEdit5,
         CheckBox1,    CheckBox2,         Button8,      Button9,      notices.Panel1, LabeledEdit6};
+    // Qt leaves a widget that takes no focus where it was created in the
+    // chain; the panel is lent a focus policy while the chain is laid.
+    const Qt::FocusPolicy panelPolicy = notices.Panel1->focusPolicy();
+    notices.Panel1->setFocusPolicy(Qt::TabFocus);
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    notices.Panel1->setFocusPolicy(panelPolicy);
 }
 
 void TForm1::wireEvents()

@@ -1,0 +1,23 @@
+#include "start_up.h"
+
+#include "unit1.h"
+#include "window_prompts.h"
+
+#include <QApplication>
+#include <exception>
+
+int runApplication(QApplication &app, const FormFactory &createForm)
+{
+    std::unique_ptr<TForm1> form;
+    try {
+        form = createForm();
+        form->centreOnScreen();
+        form->show();
+    } catch (const std::exception &e) {
+        showApplicationError(QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+    app.exec();
+    // Closing the window ends the program normally, whatever the loop says.
+    return 0;
+}

@@ -1,0 +1,385 @@
+#include "app/browser_widget.h"
+#include "app/labeled_edit.h"
+#include "app/start_up.h"
+#include "app/unit1.h"
+#include "app/window_prompts.h"
+#include "linklist/link_list.h"
+#include "runtime/app_title.h"
+#include "runtime/interval_timer.h"
+#include "support/scripted_prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace
+{
+
+class FakeBrowser : public BrowserWidget
+{
+public:
+    using BrowserWidget::BrowserWidget;
+    void navigate(const QByteArray &url) override { visited << url; }
+    QList<QByteArray> visited;
+};
+
+struct Fixture {
+    ScriptedPrompts prompts;
+    FakeBrowser *browser = nullptr;
+    std::unique_ptr<TForm1> form;
+
+    Fixture()
+    {
+        form = std::make_unique<TForm1>(&prompts, [this](QWidget *parent) {
+            browser = new FakeBrowser(parent);
+            return browser;
+        });
+    }
+
+    void load(const QByteArray &bytes, QTemporaryDir &dir)
+    {
+        const QString path = dir.filePath(QStringLiteral("links.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        prompts.openAnswers.enqueue(path);
+        form->BitBtn1->click();
+    }
+};
+
+// Closes the next modal box when it appears and reports what it showed.
+struct BoxSeen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool seen = false;
+};
+
+void closeNextBox(BoxSeen *seen, int key = Qt::Key_Return)
+{
+    QTimer::singleShot(50, [seen, key] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            closeNextBox(seen, key);
+            return;
+        }
+        seen->seen = true;
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        QTest::keyClick(box, Qt::Key(key));
+    });
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startState();
+    void geometry_data();
+    void geometry();
+    void tabOrder();
+    void emptyListButtons();
+    void loadFailureKeepsList();
+    void markBadWithoutSelection();
+    void marksToggleByClickAndSpace();
+    void realErrorBox();
+    void applicationErrorExitsWithOne();
+    void applicationTitleRule_data();
+    void applicationTitleRule();
+};
+
+void TestWindow::startState()
+{
+    Fixture f;
+    TForm1 &w = *f.form;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Pelmik 1.02"));
+    QCOMPARE(w.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(w.links().count(), 0);
+    QCOMPARE(w.links().itemIndex(), -1);
+    QVERIFY(f.browser->visited.isEmpty());
+    QCOMPARE(w.Label6->text(), QString());
+    QCOMPARE(w.ProgressBar1->minimum(), 0);
+    QCOMPARE(w.ProgressBar1->maximum(), 100);
+    QCOMPARE(w.ProgressBar1->value(), 0);
+    QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("5000"));
+    QCOMPARE(w.LabeledEdit6->text(), QStringLiteral("4000"));
+    for (QLineEdit *e : {(QLineEdit *)w.LabeledEdit2, (QLineEdit *)w.LabeledEdit3,
+                         (QLineEdit *)w.LabeledEdit4, (QLineEdit *)w.LabeledEdit5})
+        QVERIFY(e->text().isEmpty());
+    QCOMPARE(w.LabeledEdit5->echoMode(), QLineEdit::Password);
+    QVERIFY(!w.CheckBox1->isChecked());
+    QVERIFY(!w.CheckBox2->isChecked());
+    QVERIFY(!w.Timer1->enabled());
+    QCOMPARE(w.Timer1->interval(), 5000u);
+    QVERIFY(w.RichEdit1->isHidden());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.RichEdit1->isVisible());
+    QCOMPARE(w.size(), QSize(1080, 737));
+}
+
+void TestWindow::geometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char *name, QRect rect, const char *text = nullptr) {
+        QTest::newRow(name) << QString::fromLatin1(name) << rect
+                            << (text ? QString::fromUtf8(text) : QString());
+    };
+    row("Button1", {472, 344, 75, 25}, "Далее");
+    row("Button2", {272, 8, 75, 25}, "Начать");
+    row("RichEdit1", {48, 761, 993, 17});
+    row("LabeledEdit1", {312, 442, 121, 19}, "5000");
+    row("LabeledEdit1Label", {312, 429, -1, 13}, "Задержка обращения (мс)");
+    row("BitBtn1", {22, 472, 97, 25}, "Загрузить URLs");
+    row("CheckListBox1", {8, 8, 257, 433});
+    row("WebBrowser1", {280, 40, 761, 297});
+    row("Button3", {552, 344, 185, 25}, "Пометить плохую");
+    row("Button4", {136, 472, 97, 25}, "Очистить ссылки");
+    row("Button7", {312, 474, 153, 25}, "Старт автомата");
+    row("Button5", {32, 504, 193, 25}, "Выигрузить хорошие URL");
+    row("Button6", {32, 536, 193, 25}, "Выгрузить битые URL");
+    row("ProgressBar1", {312, 503, 321, 17});
+    row("RichEdit2", {720, 440, 305, 185});
+    row("LabeledEdit2", {424, 542, 121, 19}, "");
+    row("LabeledEdit2Label", {424, 529, -1, 13}, "IP прокси");
+    row("LabeledEdit3", {552, 542, 121, 19}, "");
+    row("LabeledEdit3Label", {552, 529, -1, 13}, "Порт прокси");
+    row("LabeledEdit4", {424, 580, 121, 19}, "");
+    row("LabeledEdit4Label", {424, 567, -1, 13}, "Логин прокси");
+    row("LabeledEdit5", {552, 580, 121, 19}, "");
+    row("LabeledEdit5Label", {552, 567, -1, 13}, "Пароль прокси");
+    row("CheckBox1", {312, 536, 97, 17}, "Юзать прокси");
+    row("CheckBox2", {312, 584, 97, 17}, "Аунтефикация");
+    row("Button8", {472, 473, 57, 25}, "Пауза");
+    row("Button9", {536, 473, 73, 25}, "Продолжить");
+    row("Panel1", {361, 676, 345, 57});
+    row("LabeledEdit6", {464, 442, 121, 19}, "4000");
+    row("LabeledEdit6Label", {464, 429, -1, 13}, "Случайная добавка до");
+    row("Bevel1", {268, 4, 789, 381});
+    row("Bevel2", {269, 384, 409, 241});
+    row("Label2", {360, 8, 129, 24}, "Ручной режим");
+    row("Label3", {288, 392, 117, 24}, "АВТО режим");
+    row("Label4", {8, 624, 547, 24}, "Галочками помечены \"битые\" ссылки (которых нет в яндекс)");
+    row("Label7", {8, 648, 1040, 16},
+        "Внимание!!! Яндекс иногда может определить, что юзается софт. Для этого после "
+        "проверки выгрузите список битых ссылок и проверьте его в ручном режиме!");
+    row("Label5", {280, 605, 53, 13}, "Проверка:");
+    row("Label6", {336, 606, 3, 13}, "");
+    row("Label11", {360, 662, 54, 13}, "Реклама:");
+    row("VrWebLabel1", {696, 408, 337, 25});
+}
+
+void TestWindow::geometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QFETCH(QString, text);
+
+    Fixture f;
+    auto *widget = f.form->findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->parentWidget(), f.form.get());
+    QCOMPARE(widget->x(), rect.x());
+    QCOMPARE(widget->y(), rect.y());
+    if (rect.width() >= 0) // an edit's label is as wide as its text
+        QCOMPARE(widget->width(), rect.width());
+    QCOMPARE(widget->height(), rect.height());
+
+    if (text.isNull())
+        return;
+    QString shown;
+    if (auto *b = qobject_cast<QAbstractButton *>(widget))
+        shown = b->text();
+    else if (auto *l = qobject_cast<QLabel *>(widget))
+        shown = l->text();
+    else if (auto *e = qobject_cast<QLineEdit *>(widget))
+        shown = e->text();
+    QCOMPARE(shown, text);
+}
+
+void TestWindow::tabOrder()
+{
+    Fixture f;
+    TForm1 &w = *f.form;
+    const QList<QWidget *> expected = {
+        w.Button1,       w.Button2,      w.RichEdit1,      w.LabeledEdit1,      w.BitBtn1,
+        w.CheckListBox1, w.WebBrowser1,  w.Button3,        w.Button4,           w.Button7,
+        w.Button5,       w.Button6,      w.ProgressBar1,   w.notices.RichEdit2, w.LabeledEdit2,
+        w.LabeledEdit3,  w.LabeledEdit4, w.LabeledEdit5,   w.CheckBox1,         w.CheckBox2,
+        w.Button8,       w.Button9,      w.notices.Panel1, w.LabeledEdit6};
+
+    // Follow the focus chain from the first control and keep the ones of the
+    // table, in the order met.
+    QList<QWidget *> met;
+    QWidget *at = expected.first();
+    for (int guard = 0; guard < 1000 && met.size() < expected.size(); ++guard) {
+        if (expected.contains(at) && !met.contains(at))
+            met << at;
+        at = at->nextInFocusChain();
+    }
+    QCOMPARE(met, expected);
+}
+
+void TestWindow::emptyListButtons()
+{
+    Fixture f;
+    TForm1 &w = *f.form;
+    for (QPushButton *b : {w.Button2, w.Button1, w.Button3, w.Button7, w.Button9, w.Button4})
+        b->click();
+    QVERIFY(f.prompts.errors.isEmpty());
+    QVERIFY(f.browser->visited.isEmpty());
+    QVERIFY(!w.Timer1->enabled());
+    QCOMPARE(w.links().count(), 0);
+
+    // Load and both exports open their dialogs even on an empty list;
+    // cancelling them changes nothing.
+    w.BitBtn1->click();
+    w.Button5->click();
+    w.Button6->click();
+    QCOMPARE(f.prompts.openCalls.size(), 1);
+    QCOMPARE(f.prompts.openCalls.first().filters,
+             (QStringList{QStringLiteral("txt (*.txt)"), QStringLiteral("php (*.php)")}));
+    QCOMPARE(f.prompts.saveCalls.size(), 2);
+    QVERIFY(f.prompts.errors.isEmpty());
+}
+
+void TestWindow::loadFailureKeepsList()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    f.load("a.example\nb.example\n", dir);
+    QCOMPARE(f.form->links().count(), 2);
+    f.form->links().setBad(1);
+
+    f.prompts.openAnswers.enqueue(dir.filePath(QStringLiteral("missing.txt")));
+    f.form->BitBtn1->click();
+    QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("File not found")});
+    QCOMPARE(f.form->links().count(), 2);
+    QVERIFY(f.form->links().isBad(1));
+}
+
+void TestWindow::markBadWithoutSelection()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    f.load("a.example\n", dir);
+    f.form->Button3->click();
+    QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("List index out of bounds (-1)")});
+    QVERIFY(!f.form->links().isBad(0));
+
+    // The window's own handler goes on working after a failure.
+    f.form->Button2->click();
+    f.form->Button3->click();
+    QVERIFY(f.form->links().isBad(0));
+    QCOMPARE(f.browser->visited.size(), 1);
+}
+
+void TestWindow::marksToggleByClickAndSpace()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    f.load("a.example\nb.example\n", dir);
+    TForm1 &w = *f.form;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QListView *view = w.CheckListBox1;
+
+    // Clicking a line selects it; Space toggles the selected line's mark.
+    const QRect line0 = view->visualRect(w.links().index(0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line0.center() + QPoint(40, 0));
+    QCOMPARE(w.links().itemIndex(), 0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    QVERIFY(w.links().isBad(0));
+    QTest::keyClick(view, Qt::Key_Space);
+    QVERIFY(!w.links().isBad(0));
+
+    // Clicking the second line's check box toggles its mark.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(w.links().index(1));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    QVERIFY(w.links().isBad(1));
+}
+
+void TestWindow::realErrorBox()
+{
+    FakeBrowser *browser = nullptr;
+    TForm1 w(nullptr, [&browser](QWidget *parent) { return browser = new FakeBrowser(parent); });
+    w.links().append("a.example");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    BoxSeen seen;
+    closeNextBox(&seen);
+    w.Button3->click(); // no selection
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.title, applicationTitle());
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.text, QStringLiteral("List index out of bounds (-1)"));
+
+    // A message that does not end in punctuation gets its full stop.
+    w.LabeledEdit3->setText(QStringLiteral("x"));
+    BoxSeen second;
+    closeNextBox(&second);
+    WindowPrompts(&w).showError(QStringLiteral("File not found"));
+    QCOMPARE(second.text, QStringLiteral("File not found."));
+}
+
+void TestWindow::applicationErrorExitsWithOne()
+{
+    BoxSeen seen;
+    closeNextBox(&seen);
+    const int code = runApplication(*qApp, []() -> std::unique_ptr<TForm1> {
+        throw std::runtime_error("Class not registered");
+    });
+    QCOMPARE(code, 1);
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.title, QStringLiteral("Application Error"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.text, QStringLiteral("Class not registered"));
+}
+
+void TestWindow::applicationTitleRule_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << "/usr/bin/pelmik"
+                           << "pelmik";
+    QTest::newRow("capitals") << "C:/Tools/PELMIK.EXE"
+                              << "Pelmik";
+    QTest::newRow("mixed") << "/opt/PelMik"
+                           << "Pelmik";
+    QTest::newRow("two dots") << "/x/Pel.Mik.exe"
+                              << "Pel";
+    QTest::newRow("one letter") << "/x/P.exe"
+                                << "P";
+}
+
+void TestWindow::applicationTitleRule()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(applicationTitleFor(path), title);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
