@@ -1,0 +1,176 @@
+#include "check/cookie_jar.h"
+
+#include <QNetworkCookieJar>
+#include <QUrl>
+#include <algorithm>
+
+namespace
+{
+
+// Qt's jar knows which domains are public suffixes ("co.uk"); only its check
+// is borrowed, the storage is ours.
+class DomainCheck : public QNetworkCookieJar
+{
+public:
+    bool accepts(const QNetworkCookie &cookie, const QByteArray &host) const
+    {
+        return validateCookie(cookie,
+                              QUrl(QStringLiteral("http://%1/").arg(QString::fromLatin1(host))));
+    }
+};
+
+bool hasControlBytes(const QByteArray &bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return uchar(c) < 0x20 || uchar(c) == 0x7f; });
+}
+
+bool domainMatches(const QByteArray &host, const QByteArray &domain)
+{
+    return host == domain || (host.size() > domain.size() && host.endsWith(domain) &&
+                              host[host.size() - domain.size() - 1] == '.');
+}
+
+bool pathMatches(const QByteArray &requestPath, const QByteArray &cookiePath)
+{
+    if (requestPath == cookiePath)
+        return true;
+    return requestPath.startsWith(cookiePath) &&
+           (cookiePath.endsWith('/') || requestPath[cookiePath.size()] == '/');
+}
+
+QByteArray defaultPath(const QByteArray &requestPath)
+{
+    const qsizetype slash = requestPath.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : requestPath.left(slash);
+}
+
+// Max-Age beats Expires wherever the two stand in the header; Qt takes the
+// last one written.
+bool maxAge(const QByteArray &headerValue, qint64 *seconds)
+{
+    bool found = false;
+    const QList<QByteArray> parts = headerValue.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray attr = parts[i].trimmed();
+        const qsizetype eq = attr.indexOf('=');
+        if (eq < 0 || attr.left(eq).trimmed().toLower() != "max-age")
+            continue;
+        const QByteArray v = attr.mid(eq + 1).trimmed();
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (ok && !v.startsWith('+')) {
+            *seconds = n;
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+CookieJar::CookieJar() : m_now([] { return QDateTime::currentDateTimeUtc(); }) {}
+
+void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
+                      const QByteArray &path)
+{
+    const QByteArray host = hostIn.toLower();
+    const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(headerValue);
+    for (QNetworkCookie cookie : cookies) {
+        if (cookie.name().isEmpty() || hasControlBytes(cookie.name()) ||
+            hasControlBytes(cookie.value()) ||
+            cookie.name().size() + cookie.value().size() > MaxCookieBytes)
+            continue;
+
+        Entry e;
+        const QByteArray domainAttr = cookie.domain().toUtf8().toLower();
+        if (domainAttr.isEmpty()) {
+            e.domain = host;
+            e.hostOnly = true;
+        } else {
+            e.domain = domainAttr.startsWith('.') ? domainAttr.mid(1) : domainAttr;
+            e.hostOnly = false;
+            if (e.domain.isEmpty() || e.domain.startsWith('.') || e.domain.endsWith('.') ||
+                !domainMatches(host, e.domain))
+                continue;
+            QNetworkCookie dotted = cookie;
+            dotted.setDomain(QString::fromUtf8('.' + e.domain));
+            if (e.domain != host && !DomainCheck().accepts(dotted, host))
+                continue;
+        }
+        e.path = cookie.path().toUtf8();
+        if (!e.path.startsWith('/'))
+            e.path = defaultPath(path);
+
+        qint64 seconds = 0;
+        if (cookies.size() == 1 && maxAge(headerValue, &seconds))
+            cookie.setExpirationDate(seconds <= 0 ? QDateTime::fromSecsSinceEpoch(0, Qt::UTC)
+                                                  : m_now().addSecs(seconds));
+        e.cookie = cookie;
+        e.order = m_nextOrder++;
+
+        m_entries.removeIf([&](const Entry &old) {
+            return old.domain == e.domain && old.cookie.name() == cookie.name();
+        });
+        const QDateTime expiry = cookie.expirationDate();
+        if (expiry.isValid() && expiry <= m_now())
+            continue; // an expired cookie only deletes
+        m_entries.append(e);
+        enforceLimits(e.domain);
+    }
+}
+
+void CookieJar::dropExpired()
+{
+    const QDateTime now = m_now();
+    m_entries.removeIf([&](const Entry &e) {
+        const QDateTime expiry = e.cookie.expirationDate();
+        return expiry.isValid() && expiry <= now;
+    });
+}
+
+void CookieJar::enforceLimits(const QByteArray &domain)
+{
+    dropExpired();
+    // Entries are kept in the order they were set: the oldest go first.
+    qsizetype inDomain = std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                       [&](const Entry &e) { return e.domain == domain; });
+    for (qsizetype i = 0; inDomain > MaxCookiesPerDomain && i < m_entries.size();) {
+        if (m_entries[i].domain == domain) {
+            m_entries.removeAt(i);
+            --inDomain;
+        } else {
+            ++i;
+        }
+    }
+    while (m_entries.size() > MaxCookies)
+        m_entries.removeFirst();
+}
+
+QByteArray CookieJar::cookieHeader(const QByteArray &hostIn, const QByteArray &path)
+{
+    dropExpired();
+    const QByteArray host = hostIn.toLower();
+    QList<const Entry *> matching;
+    for (const Entry &e : m_entries) {
+        if (e.cookie.isSecure())
+            continue;
+        if (e.hostOnly ? host != e.domain : !domainMatches(host, e.domain))
+            continue;
+        if (!pathMatches(path, e.path))
+            continue;
+        matching.append(&e);
+    }
+    std::stable_sort(matching.begin(), matching.end(), [](const Entry *a, const Entry *b) {
+        if (a->path.size() != b->path.size())
+            return a->path.size() > b->path.size();
+        return a->order < b->order;
+    });
+    QByteArray header;
+    for (const Entry *e : matching) {
+        if (!header.isEmpty())
+            header += "; ";
+        header += e->cookie.name() + '=' + e->cookie.value();
+    }
+    return header;
+}

@@ -1,0 +1,368 @@
+#include "check/http_answer_reader.h"
+
+#include "check/http_errors.h"
+
+#include <cstring>
+
+namespace
+{
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QByteArray trimBlanks(const QByteArray &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool isTokenChar(char c)
+{
+    const uchar u = uchar(c);
+    if (u <= 0x20 || u >= 0x7f)
+        return false;
+    return !std::strchr("()<>@,;:\\\"/[]?={}", c);
+}
+
+// "HTTP/d.d SP ddd [SP reason]"; anything else is not an answer we can trust.
+void parseStatusLine(const QByteArray &line, AnswerHead &head)
+{
+    const auto bad = [&] {
+        return EMalformedAnswer(QStringLiteral("Invalid status line in the server's answer"));
+    };
+    if (line.size() < 12 || !line.startsWith("HTTP/") || !isDigit(line[5]) || line[6] != '.' ||
+        !isDigit(line[7]) || line[8] != ' ' || !isDigit(line[9]) || !isDigit(line[10]) ||
+        !isDigit(line[11]))
+        throw bad();
+    if (line.size() > 12 && line[12] != ' ')
+        throw bad();
+    head.statusLine = line;
+    head.versionMajor = line[5] - '0';
+    head.versionMinor = line[7] - '0';
+    head.status = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
+}
+
+qint64 parseContentLength(const QList<QByteArray> &values)
+{
+    qint64 length = -1;
+    for (const QByteArray &value : values) {
+        for (const QByteArray &part : value.split(',')) {
+            const QByteArray digits = trimBlanks(part);
+            if (digits.isEmpty())
+                throw EMalformedAnswer(QStringLiteral("Invalid Content-Length in the answer"));
+            qint64 n = 0;
+            for (char c : digits) {
+                if (!isDigit(c))
+                    throw EMalformedAnswer(QStringLiteral("Invalid Content-Length in the answer"));
+                if (n > (std::numeric_limits<qint64>::max() - (c - '0')) / 10)
+                    throw EMalformedAnswer(
+                        QStringLiteral("Content-Length out of range in the answer"));
+                n = n * 10 + (c - '0');
+            }
+            if (length >= 0 && n != length)
+                throw EMalformedAnswer(QStringLiteral("Conflicting Content-Length in the answer"));
+            length = n;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+QList<QByteArray> AnswerHead::values(const QByteArray &lowerName) const
+{
+    QList<QByteArray> out;
+    for (const auto &[name, value] : headers)
+        if (name == lowerName)
+            out.append(value);
+    return out;
+}
+
+QByteArray AnswerHead::value(const QByteArray &lowerName) const
+{
+    for (const auto &[name, value] : headers)
+        if (name == lowerName)
+            return value;
+    return {};
+}
+
+bool AnswerHead::hasToken(const QByteArray &lowerName, const QByteArray &lowerToken) const
+{
+    for (const auto &[name, value] : headers)
+        if (name == lowerName)
+            for (const QByteArray &part : value.split(','))
+                if (trimBlanks(part).toLower() == lowerToken)
+                    return true;
+    return false;
+}
+
+qsizetype HttpAnswerReader::fill()
+{
+    if (m_pos == m_buf.size()) {
+        m_buf.clear();
+        m_pos = 0;
+    } else if (m_pos > (1 << 16)) {
+        m_buf.remove(0, m_pos);
+        m_pos = 0;
+    }
+    constexpr qsizetype Step = 1 << 16;
+    const qsizetype old = m_buf.size();
+    m_buf.resize(old + Step);
+    const qsizetype n = m_source.read(m_buf.data() + old, Step);
+    m_buf.resize(old + n);
+    m_received += n;
+    return n;
+}
+
+bool HttpAnswerReader::readLine(QByteArray &line)
+{
+    for (;;) {
+        const char *start = m_buf.constData() + m_pos;
+        const qsizetype avail = m_buf.size() - m_pos;
+        const void *lf = m_scanned < avail
+                             ? std::memchr(start + m_scanned, '\n', size_t(avail - m_scanned))
+                             : nullptr;
+        if (lf) {
+            qsizetype len = static_cast<const char *>(lf) - start;
+            line = QByteArray(start, len);
+            m_pos += len + 1;
+            m_scanned = 0;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.size() > MaxLineLength)
+                throw ELineTooLong();
+            if (line.contains('\0'))
+                throw EMalformedAnswer(QStringLiteral("NUL byte in the server's answer"));
+            // A lone CR must never end a line, or a header could be smuggled
+            // past the framing.
+            if (line.contains('\r'))
+                throw EMalformedAnswer(QStringLiteral("Stray CR in the server's answer"));
+            return true;
+        }
+        m_scanned = avail;
+        // The line's bytes plus a possible CR before its LF.
+        if (avail > MaxLineLength + 1)
+            throw ELineTooLong();
+        if (fill() == 0)
+            return false;
+    }
+}
+
+void HttpAnswerReader::countHeadLine(const QByteArray &line)
+{
+    ++m_headLines;
+    m_headBytes += line.size() + 2;
+    if (m_headLines > MaxHeadLines || m_headBytes > MaxHeadBytes)
+        throw EMalformedAnswer(QStringLiteral("Too many header lines in the server's answer"));
+}
+
+AnswerHead HttpAnswerReader::readHead()
+{
+    for (;;) {
+        AnswerHead head;
+        QByteArray line;
+        if (!readLine(line))
+            throw EConnectionClosed();
+        countHeadLine(line);
+        parseStatusLine(line, head);
+        const bool success = head.status >= 200 && head.status <= 299;
+
+        bool first = true;
+        bool lastKept = false; // whether a continuation has a header to join
+        for (;;) {
+            if (!readLine(line)) {
+                if (success)
+                    throw EUndefinedSituation();
+                throw EConnectionClosed();
+            }
+            countHeadLine(line);
+            if (line.isEmpty())
+                break;
+            if (isBlank(line[0])) {
+                if (first)
+                    throw EMalformedAnswer(
+                        QStringLiteral("Continuation line after the status line"));
+                if (lastKept) {
+                    QByteArray &value = head.headers.last().second;
+                    const QByteArray more = trimBlanks(line);
+                    if (!more.isEmpty()) {
+                        if (!value.isEmpty())
+                            value += ' ';
+                        value += more;
+                    }
+                }
+            } else {
+                // Lines without a proper name are skipped: never use them for
+                // framing.
+                const qsizetype colon = line.indexOf(':');
+                lastKept = colon > 0;
+                for (qsizetype i = 0; lastKept && i < colon; ++i)
+                    lastKept = isTokenChar(line[i]);
+                if (lastKept)
+                    head.headers.append(
+                        {line.left(colon).toLower(), trimBlanks(line.mid(colon + 1))});
+            }
+            first = false;
+        }
+
+        if (head.status == 101)
+            throw EMalformedAnswer(QStringLiteral("Unexpected protocol switch in the answer"));
+        if (head.status >= 100 && head.status <= 199)
+            continue;
+        return head;
+    }
+}
+
+void HttpAnswerReader::readExact(qsizetype count, QByteArray &out)
+{
+    const qsizetype take = std::min(count, m_buf.size() - m_pos);
+    out.append(m_buf.constData() + m_pos, take);
+    m_pos += take;
+    count -= take;
+    while (count > 0) {
+        const qsizetype old = out.size();
+        const qsizetype step = std::min<qsizetype>(count, 1 << 18);
+        if (out.capacity() < old + step)
+            out.reserve(std::max(out.capacity() * 2, old + step));
+        out.resize(old + step);
+        const qsizetype n = m_source.read(out.data() + old, step);
+        out.resize(old + n);
+        m_received += n;
+        if (n == 0)
+            throw EConnectionClosed();
+        count -= n;
+    }
+}
+
+void HttpAnswerReader::readChunked(QByteArray &out)
+{
+    QByteArray line;
+    for (;;) {
+        if (!readLine(line))
+            throw EConnectionClosed();
+        qsizetype i = 0;
+        while (i < line.size() && line[i] == '0')
+            ++i;
+        qint64 size = 0;
+        int digits = 0;
+        for (; i < line.size() && hexValue(line[i]) >= 0; ++i) {
+            if (++digits > 15)
+                throw EMalformedAnswer(QStringLiteral("Chunk size out of range in the answer"));
+            size = size * 16 + hexValue(line[i]);
+        }
+        if (i == 0)
+            throw EMalformedAnswer(QStringLiteral("Invalid chunk size in the answer"));
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
+        if (i < line.size() && line[i] != ';')
+            throw EMalformedAnswer(QStringLiteral("Invalid chunk size in the answer"));
+
+        if (size == 0) {
+            // Trailers carry nothing a page needs; they only count against
+            // the limits.
+            for (;;) {
+                if (!readLine(line))
+                    throw EConnectionClosed();
+                countHeadLine(line);
+                if (line.isEmpty())
+                    return;
+            }
+        }
+        if (out.size() + size > MaxPageSize)
+            throw EPageTooLarge();
+        readExact(qsizetype(size), out);
+        if (!readLine(line))
+            throw EConnectionClosed();
+        if (!line.isEmpty())
+            throw EMalformedAnswer(QStringLiteral("Chunk data not followed by CR LF"));
+    }
+}
+
+void HttpAnswerReader::readToClose(QByteArray &out)
+{
+    out.append(m_buf.constData() + m_pos, m_buf.size() - m_pos);
+    m_pos = m_buf.size();
+    for (;;) {
+        if (out.size() > MaxPageSize)
+            throw EPageTooLarge();
+        const qsizetype old = out.size();
+        const qsizetype step = std::min<qsizetype>(1 << 18, MaxPageSize + 1 - old);
+        if (out.capacity() < old + step)
+            out.reserve(std::max(out.capacity() * 2, old + step));
+        out.resize(old + step);
+        const qsizetype n = m_source.read(out.data() + old, step);
+        out.resize(old + n);
+        m_received += n;
+        if (n == 0)
+            return;
+    }
+}
+
+QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
+{
+    m_reusable = !head.hasToken("connection", "close") &&
+                 !head.hasToken("proxy-connection", "close") &&
+                 (head.versionMajor > 1 || head.versionMinor >= 1 ||
+                  head.hasToken("connection", "keep-alive"));
+
+    QList<QByteArray> codings;
+    for (const QByteArray &value : head.values("transfer-encoding"))
+        for (const QByteArray &part : value.split(','))
+            if (const QByteArray c = trimBlanks(part).toLower(); !c.isEmpty())
+                codings.append(c);
+    const QList<QByteArray> lengths = head.values("content-length");
+
+    QByteArray body;
+    if (head.status == 204) {
+        // No body, whatever the head claims; bytes the server may send anyway
+        // must not be taken for the next answer.
+        if (!codings.isEmpty() || !lengths.isEmpty())
+            m_reusable = false;
+    } else if (!codings.isEmpty()) {
+        if (codings != QList<QByteArray>{"chunked"})
+            throw EMalformedAnswer(QStringLiteral("Unsupported transfer coding in the answer"));
+        if (!lengths.isEmpty())
+            m_reusable = false;
+        readChunked(body);
+    } else if (!lengths.isEmpty()) {
+        const qint64 length = parseContentLength(lengths);
+        if (length > MaxPageSize)
+            throw EPageTooLarge();
+        body.reserve(qsizetype(std::min<qint64>(length, 1 << 20)));
+        readExact(qsizetype(length), body);
+    } else {
+        readToClose(body);
+        m_reusable = false;
+    }
+    if (m_pos < m_buf.size())
+        m_reusable = false;
+    return body;
+}
+
+void judgeAnswer(const AnswerHead &head)
+{
+    if (!head.value("location").isEmpty() || head.status < 200 || head.status > 299)
+        throw EHttpStatusError(head.statusLine, head.status);
+}

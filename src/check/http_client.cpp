@@ -1,0 +1,97 @@
+#include "check/http_client.h"
+
+#include "check/http_answer_reader.h"
+#include "check/http_errors.h"
+#include "check/http_request.h"
+#include "check/tcp_connection.h"
+
+#include <cerrno>
+
+HttpClient::HttpClient() = default;
+HttpClient::~HttpClient() = default;
+
+namespace
+{
+
+// A kept connection that the other side closed just as we sent: nothing came
+// back, so the request never reached the server and is safe to send again.
+class StaleConnection
+{
+};
+
+} // namespace
+
+QByteArray HttpClient::get(const QByteArray &url)
+{
+    const HttpTarget target = prepareAddress(url);
+    const bool viaProxy = !m_proxy.ProxyServer.isEmpty();
+    if (viaProxy && (m_proxy.ProxyPort < 0 || m_proxy.ProxyPort > 65535))
+        throw EBadAddress(QStringLiteral("Invalid proxy port: %1").arg(m_proxy.ProxyPort));
+    const QByteArray host = viaProxy ? m_proxy.ProxyServer : target.host;
+    const quint16 port = viaProxy ? quint16(m_proxy.ProxyPort) : target.port;
+
+    const QByteArray path = requestPath(target);
+    const QByteArray head = requestHead(target, m_proxy, m_cookies.cookieHeader(target.host, path));
+
+    if (m_connection && (m_connectionHost != host || m_connectionPort != port))
+        m_connection.reset();
+    if (m_connection) {
+        TcpConnection::ProbeResult probe;
+        try {
+            probe = m_connection->probe();
+        } catch (...) {
+            m_connection.reset();
+            throw;
+        }
+        if (probe != TcpConnection::ProbeResult::Open)
+            m_connection.reset();
+    }
+
+    bool reused = m_connection != nullptr;
+    for (;;) {
+        if (!m_connection) {
+            m_connection = std::make_unique<TcpConnection>(host, port, m_timeoutMs);
+            m_connectionHost = host;
+            m_connectionPort = port;
+        }
+        try {
+            return exchange(head, target.host, path, reused);
+        } catch (const StaleConnection &) {
+            m_connection.reset();
+            reused = false;
+        } catch (...) {
+            m_connection.reset();
+            throw;
+        }
+    }
+}
+
+QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookieHost,
+                                const QByteArray &cookiePath, bool reused)
+{
+    m_connection->setTimeout(m_timeoutMs);
+    HttpAnswerReader reader(*m_connection);
+    AnswerHead answer;
+    try {
+        m_connection->writeAll(head);
+        answer = reader.readHead();
+    } catch (const EConnectionClosed &) {
+        if (reused && reader.nothingReceived())
+            throw StaleConnection();
+        throw;
+    } catch (const ESocketError &e) {
+        if (reused && reader.nothingReceived() && (e.code() == 10054 || e.code() == EPIPE))
+            throw StaleConnection();
+        throw;
+    }
+
+    for (const QByteArray &name : {QByteArray("set-cookie"), QByteArray("set-cookie2")})
+        for (const QByteArray &value : answer.values(name))
+            m_cookies.store(value, cookieHost, cookiePath);
+
+    judgeAnswer(answer);
+    QByteArray body = reader.readBody(answer);
+    if (!reader.connectionReusable())
+        m_connection.reset();
+    return body;
+}

@@ -1,0 +1,49 @@
+// The program's HTTP client (the window's IdHTTP1): fetches one page at a
+// time, blocking the calling thread, directly or through the proxy of its
+// ProxyParams. It keeps one connection open between fetches and the cookies
+// of the whole run. Every failure is an Exception with the user's message
+// (see http_errors.h).
+#pragma once
+
+#include "check/cookie_jar.h"
+#include "check/page_fetcher.h"
+#include "check/proxy_params.h"
+
+#include <QByteArray>
+#include <memory>
+
+class TcpConnection;
+
+class HttpClient : public PageFetcher
+{
+public:
+    static constexpr int DefaultTimeoutMs = 60000;
+
+    HttpClient();
+    ~HttpClient() override;
+
+    ProxyParams &proxyParams() { return m_proxy; }
+    const ProxyParams &proxyParams() const { return m_proxy; }
+
+    // The page at url: the body of a 2xx answer without "Location", byte for
+    // byte. Throws on every failure.
+    QByteArray get(const QByteArray &url);
+    QByteArray fetch(const QByteArray &url) override { return get(url); }
+
+    // Gives up connecting, and waiting for bytes, after this long.
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    int timeout() const { return m_timeoutMs; }
+
+    CookieJar &cookies() { return m_cookies; }
+
+private:
+    QByteArray exchange(const QByteArray &head, const QByteArray &cookieHost,
+                        const QByteArray &cookiePath, bool reused);
+
+    ProxyParams m_proxy;
+    CookieJar m_cookies;
+    std::unique_ptr<TcpConnection> m_connection;
+    QByteArray m_connectionHost;
+    quint16 m_connectionPort = 0;
+    int m_timeoutMs = DefaultTimeoutMs;
+};

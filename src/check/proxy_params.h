@@ -1,0 +1,15 @@
+// The HTTP client's proxy settings. All empty or off at program start; only
+// "Apply proxy settings" changes them, and they stay in force for the rest of
+// the run. The proxy is used exactly when ProxyServer is not empty.
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+struct ProxyParams {
+    QByteArray ProxyServer;
+    qint32 ProxyPort = 0;
+    bool BasicAuthentication = false;
+    QByteArray ProxyUsername;
+    QByteArray ProxyPassword;
+};

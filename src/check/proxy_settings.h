@@ -1,0 +1,21 @@
+// "Apply proxy settings": the window's proxy fields as they stand when a run
+// starts, copied into the client's ProxyParams.
+#pragma once
+
+#include "check/proxy_params.h"
+
+#include <QString>
+
+struct ProxyFields {
+    bool useProxy = false;       // "Юзать прокси"
+    QString address;             // LabeledEdit2
+    QString port;                // LabeledEdit3
+    bool authentication = false; // "Аунтефикация"
+    QString login;               // LabeledEdit4
+    QString password;            // LabeledEdit5
+};
+
+// A cleared box changes nothing, so a proxy or credentials applied once stay
+// in force. A port text that is not an integer throws EConvertError after
+// ProxyServer has already been changed.
+void applyProxySettings(const ProxyFields &fields, ProxyParams &params);

@@ -1,0 +1,32 @@
+// One blocking TCP connection on the calling thread, with a time-out on the
+// connect and on every wait for bytes. Failures throw ESocketError with the
+// codes the program's users know.
+#pragma once
+
+#include "check/byte_source.h"
+
+#include <QByteArray>
+
+class TcpConnection : public ByteSource
+{
+public:
+    // Resolves host (a dotted address is used as it is) and connects.
+    TcpConnection(const QByteArray &host, quint16 port, int timeoutMs);
+    ~TcpConnection() override;
+    TcpConnection(const TcpConnection &) = delete;
+    TcpConnection &operator=(const TcpConnection &) = delete;
+
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    void writeAll(const QByteArray &bytes);
+    qsizetype read(char *buffer, qsizetype max) override;
+
+    enum class ProbeResult { Open, ClosedByPeer, UnreadBytes };
+    // Looks without waiting whether the other side closed the connection or
+    // sent something nobody asked for. A reset throws 10054.
+    ProbeResult probe();
+
+private:
+    void waitFor(short events);
+    int m_fd = -1;
+    int m_timeoutMs;
+};
