@@ -1,0 +1,112 @@
+// The manual check through the real browser view: Chromium is pointed at a
+// proxy on 127.0.0.1 (the application proxy), so the query never leaves the
+// machine and the proxy sees exactly the address the view asked for.
+#include "app/start_up.h"
+#include "app/unit1.h"
+#include "app/web_browser.h"
+#include "linklist/link_list.h"
+#include "support/scripted_prompts.h"
+
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebEngineView>
+#include <QtTest>
+
+namespace
+{
+
+// Answers every request with a small page and keeps the request lines seen.
+class PageProxy : public QTcpServer
+{
+public:
+    QList<QByteArray> requestLines;
+
+    PageProxy()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    QByteArray &head = m_heads[socket];
+                    head += socket->readAll();
+                    if (!head.contains("\r\n\r\n"))
+                        return;
+                    requestLines << head.left(head.indexOf("\r\n"));
+                    head.clear();
+                    const QByteArray body =
+                        "<html><body style='background:#ffffe0'><h1>Local answer</h1>"
+                        "<p>hghltd: example.com</p></body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+private:
+    QHash<QTcpSocket *, QByteArray> m_heads;
+};
+
+} // namespace
+
+class TestBrowserE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startShowsTheQueryThroughTheView();
+
+private:
+    PageProxy m_proxy;
+};
+
+void TestBrowserE2E::initTestCase()
+{
+    QVERIFY(m_proxy.listen(QHostAddress::LocalHost));
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxy.serverPort()));
+}
+
+void TestBrowserE2E::startShowsTheQueryThroughTheView()
+{
+    ScriptedPrompts prompts;
+    TForm1 form(&prompts);
+    auto *browser = qobject_cast<WebBrowser *>(form.WebBrowser1);
+    QVERIFY(browser);
+    QVERIFY(browser->view()->url().isEmpty());
+    form.links().append("example.com");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
+    form.Button2->click();
+    QVERIFY(loaded.wait(60000));
+    QVERIFY(loaded.first().first().toBool());
+    QVERIFY(prompts.errors.isEmpty());
+
+    const QByteArray expected = "GET http://yandex.ru/yandsearch?rpt=rad&text=url%3D%22"
+                                "example.com%22%7Curl%3D%22www.example.com%22 HTTP/1.1";
+    QVERIFY2(!m_proxy.requestLines.isEmpty(), "the view sent nothing to the proxy");
+    QCOMPARE(m_proxy.requestLines.first(), expected);
+    QCOMPARE(form.links().itemIndex(), 0);
+
+    // Keep a picture of the window for a person to look at, when asked to.
+    const QString shots = qEnvironmentVariable("PELMIK_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QTest::qWait(500);
+        form.grab().save(shots + QStringLiteral("/manual-check.png"));
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    prepareWebEngineEnvironment();
+    QApplication app(argc, argv);
+    TestBrowserE2E test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_browser_e2e.moc"
