@@ -1,0 +1,267 @@
+#include "support/scripted_server.h"
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QQueue>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QWaitCondition>
+#include <map>
+#include <sys/socket.h>
+
+Script &Script::send(const QByteArray &bytes)
+{
+    steps.append({Kind::Send, bytes, 0});
+    return *this;
+}
+
+Script &Script::pause(int ms)
+{
+    steps.append({Kind::Pause, {}, ms});
+    return *this;
+}
+
+Script &Script::close()
+{
+    steps.append({Kind::Close, {}, 0});
+    return *this;
+}
+
+Script &Script::reset()
+{
+    steps.append({Kind::Reset, {}, 0});
+    return *this;
+}
+
+Script &Script::hold()
+{
+    steps.append({Kind::Hold, {}, 0});
+    return *this;
+}
+
+namespace
+{
+
+struct Connection {
+    QTcpSocket *socket = nullptr;
+    QByteArray pending;
+    QList<Script::Step> steps;
+    bool running = false;
+    bool finished = false; // closed, reset or held: no more scripts
+};
+
+} // namespace
+
+struct ScriptedServer::State {
+    Handler handler;
+    QThread thread;
+    QObject *context = nullptr; // lives in thread
+    QTcpServer *server = nullptr;
+    std::map<int, Connection> connections; // touched only in thread
+    quint16 port = 0;
+
+    mutable QMutex mutex;
+    mutable QWaitCondition changed;
+    QQueue<Script> queue;
+    QList<Request> requests;
+    QList<QByteArray> received;
+    QList<bool> closed;
+
+    void accept();
+    void onReadyRead(int index);
+    void processPending(int index);
+    void run(int index);
+    void markClosed(int index);
+};
+
+void ScriptedServer::State::accept()
+{
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
+        int index;
+        {
+            QMutexLocker lock(&mutex);
+            index = int(received.size());
+            received.append(QByteArray());
+            closed.append(false);
+        }
+        connections[index].socket = socket;
+        QObject::connect(socket, &QTcpSocket::readyRead, context,
+                         [this, index] { onReadyRead(index); });
+        QObject::connect(socket, &QTcpSocket::disconnected, context,
+                         [this, index] { markClosed(index); });
+        onReadyRead(index);
+    }
+}
+
+void ScriptedServer::State::markClosed(int index)
+{
+    QMutexLocker lock(&mutex);
+    closed[index] = true;
+    changed.wakeAll();
+}
+
+void ScriptedServer::State::onReadyRead(int index)
+{
+    Connection &c = connections[index];
+    const QByteArray bytes = c.socket->readAll();
+    if (bytes.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&mutex);
+        received[index] += bytes;
+    }
+    c.pending += bytes;
+    processPending(index);
+}
+
+void ScriptedServer::State::processPending(int index)
+{
+    Connection &c = connections[index];
+    if (c.running || c.finished)
+        return;
+    const qsizetype end = c.pending.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+    Request request{index, c.pending.left(end + 4)};
+    c.pending.remove(0, end + 4);
+    Script script;
+    bool fromQueue = false;
+    {
+        QMutexLocker lock(&mutex);
+        requests.append(request);
+        if (!handler && !queue.isEmpty()) {
+            script = queue.dequeue();
+            fromQueue = true;
+        }
+    }
+    if (handler)
+        script = handler(request);
+    else if (!fromQueue)
+        script.send("HTTP/1.1 500 No script\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+            .close();
+    c.steps = script.steps;
+    c.running = true;
+    run(index);
+}
+
+void ScriptedServer::State::run(int index)
+{
+    Connection &c = connections[index];
+    while (!c.steps.isEmpty()) {
+        const Script::Step step = c.steps.takeFirst();
+        switch (step.kind) {
+        case Script::Kind::Send:
+            c.socket->write(step.bytes);
+            break;
+        case Script::Kind::Pause:
+            QTimer::singleShot(step.ms, context, [this, index] { run(index); });
+            return;
+        case Script::Kind::Close:
+            c.finished = true;
+            c.running = false;
+            c.socket->disconnectFromHost();
+            return;
+        case Script::Kind::Reset: {
+            c.finished = true;
+            c.running = false;
+            c.socket->flush();
+            const linger hard{1, 0};
+            ::setsockopt(int(c.socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                         sizeof hard);
+            c.socket->abort();
+            markClosed(index);
+            return;
+        }
+        case Script::Kind::Hold:
+            c.finished = true;
+            c.running = false;
+            return;
+        }
+    }
+    c.running = false;
+    processPending(index);
+}
+
+ScriptedServer::ScriptedServer(Handler handler) : d(std::make_unique<State>())
+{
+    d->handler = std::move(handler);
+    d->context = new QObject;
+    d->context->moveToThread(&d->thread);
+    d->thread.start();
+    QMetaObject::invokeMethod(
+        d->context,
+        [this] {
+            d->server = new QTcpServer(d->context);
+            QObject::connect(d->server, &QTcpServer::newConnection, d->context,
+                             [this] { d->accept(); });
+            d->server->listen(QHostAddress::LocalHost, 0);
+            d->port = d->server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+ScriptedServer::~ScriptedServer()
+{
+    QMetaObject::invokeMethod(
+        d->context,
+        [this] {
+            for (auto &[index, c] : d->connections) {
+                c.socket->disconnect(d->context);
+                c.socket->abort();
+                delete c.socket;
+            }
+            d->connections.clear();
+            delete d->server;
+            d->server = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    d->thread.quit();
+    d->thread.wait();
+    delete d->context;
+}
+
+quint16 ScriptedServer::port() const
+{
+    return d->port;
+}
+
+QByteArray ScriptedServer::url(const QByteArray &pathAndQuery) const
+{
+    return "http://127.0.0.1:" + QByteArray::number(d->port) + pathAndQuery;
+}
+
+void ScriptedServer::enqueue(const Script &script)
+{
+    QMutexLocker lock(&d->mutex);
+    d->queue.enqueue(script);
+}
+
+QList<ScriptedServer::Request> ScriptedServer::requests() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->requests;
+}
+
+int ScriptedServer::connectionCount() const
+{
+    QMutexLocker lock(&d->mutex);
+    return int(d->received.size());
+}
+
+QByteArray ScriptedServer::received(int connection) const
+{
+    QMutexLocker lock(&d->mutex);
+    return connection < d->received.size() ? d->received[connection] : QByteArray();
+}
+
+bool ScriptedServer::waitForClosed(int connection, int timeoutMs) const
+{
+    QMutexLocker lock(&d->mutex);
+    QDeadlineTimer deadline(timeoutMs);
+    while (connection >= d->closed.size() || !d->closed[connection])
+        if (!d->changed.wait(&d->mutex, deadline))
+            return false;
+    return true;
+}

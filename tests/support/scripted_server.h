@@ -1,0 +1,71 @@
+// A loopback HTTP server for tests that plays scripts: what to send, pauses,
+// and how the connection ends (graceful close, reset, or held open). It runs
+// on a thread of its own, because the client under test blocks the thread
+// that calls it, and it records every byte each connection receives.
+//
+// Each request head (bytes up to an empty line) that arrives is answered by
+// one Script: the handler's, or else the next one queued with enqueue(), or
+// else a "500" with "Connection: close". When a script ends without closing,
+// the connection waits for the next request.
+//
+//     ScriptedServer server;
+//     server.enqueue(Script().send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi"));
+//     client.get(server.url("/page"));
+//     server.requests()[0].head   // the request head as sent
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+#include <memory>
+
+class Script
+{
+public:
+    enum class Kind { Send, Pause, Close, Reset, Hold };
+    struct Step {
+        Kind kind;
+        QByteArray bytes;
+        int ms = 0;
+    };
+
+    Script &send(const QByteArray &bytes);
+    Script &pause(int ms);
+    Script &close(); // FIN once everything sent has gone out
+    Script &reset(); // RST, dropping whatever is unsent
+    Script &hold();  // answer nothing more on this connection, keep it open
+
+    QList<Step> steps;
+};
+
+class ScriptedServer
+{
+public:
+    struct Request {
+        int connection = 0; // counts accepted connections from 0
+        QByteArray head;
+    };
+    using Handler = std::function<Script(const Request &)>;
+
+    explicit ScriptedServer(Handler handler = {});
+    ~ScriptedServer();
+    ScriptedServer(const ScriptedServer &) = delete;
+    ScriptedServer &operator=(const ScriptedServer &) = delete;
+
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" + pathAndQuery
+    QByteArray url(const QByteArray &pathAndQuery = "/") const;
+
+    void enqueue(const Script &script);
+    QList<Request> requests() const;
+    int connectionCount() const;
+    // Every byte the connection has received so far.
+    QByteArray received(int connection) const;
+    // Blocks until the connection has ended on either side; false if that
+    // did not happen within timeoutMs (a safety net, not a measurement).
+    bool waitForClosed(int connection, int timeoutMs = 10000) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};

@@ -1,0 +1,718 @@
+// The HTTP client against a scripted loopback server: what goes on the wire,
+// how answers are judged and read, kept connections, cookies and every
+// failure message the user can see.
+#include "check/http_client.h"
+#include "check/http_errors.h"
+#include "check/http_request.h"
+#include "check/proxy_settings.h"
+#include "runtime/errors.h"
+#include "support/scripted_server.h"
+
+#include <QTcpServer>
+#include <QtTest>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(QList<ProxyFields>)
+Q_DECLARE_METATYPE(ProxyParams)
+Q_DECLARE_METATYPE(Script)
+
+namespace
+{
+
+const QByteArray QueryPath =
+    "/yandsearch?rpt=rad&text=url%3D%22example.com%22%7Curl%3D%22www.example.com%22";
+
+QByteArray okAnswer(const QByteArray &body, const QByteArray &extraHeaders = {})
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
+           extraHeaders + "\r\n" + body;
+}
+
+struct Outcome {
+    QByteArray page;
+    QString error;
+};
+
+Outcome fetch(HttpClient &client, const QByteArray &url)
+{
+    Outcome o;
+    try {
+        o.page = client.get(url);
+    } catch (const Exception &e) {
+        o.error = e.message();
+    }
+    return o;
+}
+
+ProxyParams proxyAt(const QByteArray &server, qint32 port, bool auth = false,
+                    const QByteArray &user = {}, const QByteArray &password = {})
+{
+    ProxyParams p;
+    p.ProxyServer = server;
+    p.ProxyPort = port;
+    p.BasicAuthentication = auth;
+    p.ProxyUsername = user;
+    p.ProxyPassword = password;
+    return p;
+}
+
+// A port nothing listens on: bound once, then released.
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+} // namespace
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestHead_data();
+    void requestHead();
+    void directHeadOnTheWire();
+    void proxySettings_data();
+    void proxySettings();
+    void proxyFieldsOnTheWire_data();
+    void proxyFieldsOnTheWire();
+    void basicAuthenticationOnTheWire_data();
+    void basicAuthenticationOnTheWire();
+    void judgement_data();
+    void judgement();
+    void bodies_data();
+    void bodies();
+    void failures_data();
+    void failures();
+    void socketErrors_data();
+    void socketErrors();
+    void connectTimesOut();
+    void connections_data();
+    void connections();
+    void resetKeptConnectionFailsThenRecovers();
+    void cookiesOnTheWire();
+};
+
+void TestHttpClient::requestHead_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<ProxyParams>("proxy");
+    QTest::addColumn<QByteArray>("cookie");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray tail = "Content-Type: text/html\r\n"
+                            "Host: search.fake\r\n"
+                            "Accept: text/html, */*\r\n"
+                            "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+
+    QTest::newRow("direct: the exact five lines")
+        << "http://search.fake" + QueryPath << ProxyParams() << QByteArray()
+        << "GET " + QueryPath + " HTTP/1.1\r\n" + tail + "\r\n";
+    QTest::newRow("through the proxy: absolute form with :80")
+        << "http://search.fake" + QueryPath << proxyAt("127.0.0.1", 3128) << QByteArray()
+        << "GET http://search.fake:80" + QueryPath + " HTTP/1.1\r\n" + tail + "\r\n";
+    QTest::newRow("port other than 80 in Host")
+        << QByteArray("http://search.fake:8080/p") << ProxyParams() << QByteArray()
+        << QByteArray("GET /p HTTP/1.1\r\nContent-Type: text/html\r\nHost: search.fake:8080\r\n"
+                      "Accept: text/html, */*\r\n"
+                      "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
+    QTest::newRow("explicit :80 dropped from Host")
+        << QByteArray("http://search.fake:80/p") << ProxyParams() << QByteArray()
+        << "GET /p HTTP/1.1\r\n" + tail + "\r\n";
+    QTest::newRow("cut at the first #")
+        << QByteArray("http://search.fake/yandsearch?text=url%3D%22a.com/#x%22%7Curl%3D%22b%22#y")
+        << ProxyParams() << QByteArray()
+        << "GET /yandsearch?text=url%3D%22a.com/ HTTP/1.1\r\n" + tail + "\r\n";
+    QTest::newRow("blank and raw bytes go out unchanged")
+        << QByteArray("http://search.fake/q?text=a b+c|\"d\"%zz\xe0\xff") << ProxyParams()
+        << QByteArray() << "GET /q?text=a b+c|\"d\"%zz\xe0\xff HTTP/1.1\r\n" + tail + "\r\n";
+    QTest::newRow("backslashes become slashes")
+        << QByteArray("http:\\\\search.fake\\dir\\page?q=a\\b") << ProxyParams() << QByteArray()
+        << "GET /dir/page?q=a/b HTTP/1.1\r\n" + tail + "\r\n";
+    QTest::newRow("no path") << QByteArray("http://search.fake") << ProxyParams() << QByteArray()
+                             << "GET / HTTP/1.1\r\n" + tail + "\r\n";
+    QTest::newRow("query right after the host")
+        << QByteArray("http://search.fake?q=1") << ProxyParams() << QByteArray()
+        << "GET /?q=1 HTTP/1.1\r\n" + tail + "\r\n";
+    QTest::newRow("basic authentication through the proxy")
+        << "http://search.fake" + QueryPath
+        << proxyAt("proxy.fake", 8080, true, "testuser", "testpass") << QByteArray()
+        << "GET http://search.fake:80" + QueryPath + " HTTP/1.1\r\n" + tail +
+               "Proxy-Authorization: Basic dGVzdHVzZXI6dGVzdHBhc3M=\r\n\r\n";
+    QTest::newRow("long credentials stay on one line")
+        << QByteArray("http://search.fake/")
+        << proxyAt("proxy.fake", 8080, true, QByteArray(40, 'u'), QByteArray(40, 'p'))
+        << QByteArray()
+        << "GET http://search.fake:80/ HTTP/1.1\r\n" + tail + "Proxy-Authorization: Basic " +
+               (QByteArray(40, 'u') + ':' + QByteArray(40, 'p')).toBase64() + "\r\n\r\n";
+    QTest::newRow("empty login and password still send the header")
+        << QByteArray("http://search.fake/") << proxyAt("proxy.fake", 8080, true) << QByteArray()
+        << "GET http://search.fake:80/ HTTP/1.1\r\n" + tail +
+               "Proxy-Authorization: Basic Og==\r\n\r\n";
+    QTest::newRow("authentication on but no proxy: nothing sent")
+        << QByteArray("http://search.fake/") << proxyAt("", 8080, true, "u", "p") << QByteArray()
+        << "GET / HTTP/1.1\r\n" + tail + "\r\n";
+    QTest::newRow("cookies last, one long line")
+        << QByteArray("http://search.fake/") << proxyAt("proxy.fake", 1, true, "u", "p")
+        << "a=" + QByteArray(100, 'x') + "; b=2"
+        << "GET http://search.fake:80/ HTTP/1.1\r\n" + tail +
+               "Proxy-Authorization: Basic dTpw\r\nCookie: a=" + QByteArray(100, 'x') +
+               "; b=2\r\n\r\n";
+}
+
+void TestHttpClient::requestHead()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(ProxyParams, proxy);
+    QFETCH(QByteArray, cookie);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(::requestHead(prepareAddress(url), proxy, cookie), expected);
+}
+
+void TestHttpClient::directHeadOnTheWire()
+{
+    ScriptedServer server;
+    server.enqueue(Script().send(okAnswer("page")));
+    HttpClient client;
+    QCOMPARE(client.get(server.url(QueryPath + "#frag")), QByteArray("page"));
+    QCOMPARE(server.received(0), "GET " + QueryPath +
+                                     " HTTP/1.1\r\nContent-Type: text/html\r\nHost: 127.0.0.1:" +
+                                     QByteArray::number(server.port()) +
+                                     "\r\nAccept: text/html, */*\r\n"
+                                     "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
+}
+
+void TestHttpClient::proxySettings_data()
+{
+    QTest::addColumn<QList<ProxyFields>>("starts");
+    QTest::addColumn<ProxyParams>("expected");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("box clear: nothing changes")
+        << QList<ProxyFields>{{false, "proxy.fake", "3128", true, "u", "p"}} << ProxyParams()
+        << QString();
+    QTest::newRow("proxy with authentication")
+        << QList<ProxyFields>{{true, "proxy.fake", "3128", true, "user", "пароль"}}
+        << proxyAt("proxy.fake", 3128, true, "user", "пароль") << QString();
+    QTest::newRow("address taken untrimmed, hexadecimal port")
+        << QList<ProxyFields>{{true, " proxy.fake ", "$C38", false, "u", "p"}}
+        << proxyAt(" proxy.fake ", 3128) << QString();
+    QTest::newRow("empty port keeps the earlier one")
+        << QList<ProxyFields>{{true, "a.fake", "8080", false, "", ""},
+                              {true, "b.fake", "", false, "", ""}}
+        << proxyAt("b.fake", 8080) << QString();
+    QTest::newRow("empty port never set stays 0")
+        << QList<ProxyFields>{{true, "a.fake", "", false, "", ""}} << proxyAt("a.fake", 0)
+        << QString();
+    QTest::newRow("cleared box later keeps proxy and credentials")
+        << QList<ProxyFields>{{true, "a.fake", "81", true, "u", "p"},
+                              {false, "", "", false, "", ""}}
+        << proxyAt("a.fake", 81, true, "u", "p") << QString();
+    QTest::newRow("authentication box cleared later keeps it on")
+        << QList<ProxyFields>{{true, "a.fake", "81", true, "u", "p"},
+                              {true, "b.fake", "82", false, "x", "y"}}
+        << proxyAt("b.fake", 82, true, "u", "p") << QString();
+    QTest::newRow("bad port fails after the address changed")
+        << QList<ProxyFields>{{true, "a.fake", "81", true, "u", "p"},
+                              {true, "b.fake", "8o", true, "x", "y"}}
+        << proxyAt("b.fake", 81, true, "u", "p") << QString("'8o' is not a valid integer value");
+    QTest::newRow("port with trailing blank fails")
+        << QList<ProxyFields>{{true, "a.fake", "80 ", false, "", ""}} << proxyAt("a.fake", 0)
+        << QString("'80 ' is not a valid integer value");
+}
+
+void TestHttpClient::proxySettings()
+{
+    QFETCH(QList<ProxyFields>, starts);
+    QFETCH(ProxyParams, expected);
+    QFETCH(QString, error);
+
+    ProxyParams params;
+    QString message;
+    for (const ProxyFields &fields : starts) {
+        try {
+            applyProxySettings(fields, params);
+        } catch (const EConvertError &e) {
+            message = e.message();
+        }
+    }
+    QCOMPARE(message, error);
+    QCOMPARE(params.ProxyServer, expected.ProxyServer);
+    QCOMPARE(params.ProxyPort, expected.ProxyPort);
+    QCOMPARE(params.BasicAuthentication, expected.BasicAuthentication);
+    QCOMPARE(params.ProxyUsername, expected.ProxyUsername);
+    QCOMPARE(params.ProxyPassword, expected.ProxyPassword);
+}
+
+void TestHttpClient::proxyFieldsOnTheWire_data()
+{
+    QTest::addColumn<QList<ProxyFields>>("starts");
+    QTest::addColumn<bool>("viaProxy");
+    QTest::addColumn<QByteArray>("authorization");
+
+    // "PROXY" stands for the scripted server's port.
+    QTest::newRow("box checked with empty address: direct, no authorization")
+        << QList<ProxyFields>{{true, "", "PROXY", true, "u", "p"}} << false << QByteArray();
+    QTest::newRow("later start with the box cleared: still the proxy")
+        << QList<ProxyFields>{{true, "127.0.0.1", "PROXY", false, "", ""},
+                              {false, "", "", false, "", ""}}
+        << true << QByteArray();
+    QTest::newRow("credentials stay after the boxes are cleared")
+        << QList<ProxyFields>{{true, "127.0.0.1", "PROXY", true, "u", "p"},
+                              {false, "", "", false, "", ""}}
+        << true << QByteArray("Basic dTpw");
+}
+
+void TestHttpClient::proxyFieldsOnTheWire()
+{
+    QFETCH(QList<ProxyFields>, starts);
+    QFETCH(bool, viaProxy);
+    QFETCH(QByteArray, authorization);
+
+    ScriptedServer server;
+    server.enqueue(Script().send(okAnswer("page")));
+    HttpClient client;
+    for (ProxyFields fields : starts) {
+        fields.port.replace("PROXY", QString::number(server.port()));
+        applyProxySettings(fields, client.proxyParams());
+    }
+    // Direct goes to the server by its own address; through the proxy the
+    // address names a host that does not exist.
+    const QByteArray url = viaProxy ? QByteArray("http://search.fake/q") : server.url("/q");
+    QCOMPARE(fetch(client, url).page, QByteArray("page"));
+    const QByteArray head = server.requests().value(0).head;
+    QCOMPARE(head.startsWith("GET http://search.fake:80/q HTTP/1.1\r\n"), viaProxy);
+    QCOMPARE(head.startsWith("GET /q HTTP/1.1\r\n"), !viaProxy);
+    const qsizetype at = head.indexOf("Proxy-Authorization: ");
+    QCOMPARE(at >= 0, !authorization.isEmpty());
+    if (at >= 0)
+        QCOMPARE(head.mid(at + 21, head.indexOf("\r\n", at) - at - 21), authorization);
+}
+
+void TestHttpClient::basicAuthenticationOnTheWire_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("plain") << "testuser"
+                           << "testpass"
+                           << QByteArray("Proxy-Authorization: Basic dGVzdHVzZXI6dGVzdHBhc3M=\r\n");
+    QTest::newRow("UTF-8 login, colon in password")
+        << "юзер"
+        << "a:b"
+        << "Proxy-Authorization: Basic " + QByteArray("юзер:a:b").toBase64() + "\r\n";
+    const QString longLogin(60, 'L');
+    QTest::newRow("long enough to have been folded")
+        << longLogin << QString(60, 'P')
+        << "Proxy-Authorization: Basic " +
+               (QByteArray(60, 'L') + ':' + QByteArray(60, 'P')).toBase64() + "\r\n";
+}
+
+void TestHttpClient::basicAuthenticationOnTheWire()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, line);
+
+    ScriptedServer server;
+    server.enqueue(Script().send(okAnswer("ok")));
+    HttpClient client;
+    applyProxySettings({true, "127.0.0.1", QString::number(server.port()), true, login, password},
+                       client.proxyParams());
+    QCOMPARE(fetch(client, "http://search.fake/").page, QByteArray("ok"));
+    const QByteArray head = server.requests().value(0).head;
+    QVERIFY2(head.contains("\r\n" + line), head.constData());
+    QVERIFY(head.endsWith(line + "\r\n"));
+}
+
+void TestHttpClient::judgement_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("200") << okAnswer("hghltd") << QByteArray("hghltd") << QString();
+    QTest::newRow("299 is a success")
+        << QByteArray("HTTP/1.1 299 Whatever\r\nContent-Length: 1\r\n\r\nx") << QByteArray("x")
+        << QString();
+    QTest::newRow("200 with Location fails like a redirect")
+        << okAnswer("x", "Location: http://elsewhere.fake/\r\n") << QByteArray()
+        << "HTTP/1.1 200 OK";
+    QTest::newRow("200 with empty Location is a page")
+        << okAnswer("x", "Location:\r\n") << QByteArray("x") << QString();
+    QTest::newRow("302") << QByteArray(
+                                "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n")
+                         << QByteArray() << "HTTP/1.1 302 Found";
+    QTest::newRow("301 without Location") << QByteArray("HTTP/1.1 301 Moved Permanently\r\n\r\n")
+                                          << QByteArray() << "HTTP/1.1 301 Moved Permanently";
+    QTest::newRow("304") << QByteArray("HTTP/1.1 304 Not Modified\r\n\r\n") << QByteArray()
+                         << "HTTP/1.1 304 Not Modified";
+    QTest::newRow("404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nnop")
+                         << QByteArray() << "HTTP/1.1 404 Not Found";
+    QTest::newRow("401") << QByteArray("HTTP/1.0 401 Unauthorized\r\n\r\n") << QByteArray()
+                         << "HTTP/1.0 401 Unauthorized";
+    QTest::newRow("407") << QByteArray("HTTP/1.0 407 Proxy Authentication Required\r\n\r\nbody")
+                         << QByteArray() << "HTTP/1.0 407 Proxy Authentication Required";
+    QTest::newRow("503, status line kept exactly")
+        << QByteArray("HTTP/1.1 503  Service  Unavailable \r\n\r\n") << QByteArray()
+        << "HTTP/1.1 503  Service  Unavailable ";
+    QTest::newRow("999") << QByteArray("HTTP/1.1 999 Odd\r\n\r\n") << QByteArray()
+                         << "HTTP/1.1 999 Odd";
+    QTest::newRow("no reason phrase")
+        << QByteArray("HTTP/1.1 500\r\n\r\n") << QByteArray() << "HTTP/1.1 500";
+    QTest::newRow("Windows-1251 reason shown as text")
+        << QByteArray("HTTP/1.1 403 \xc7\xe0\xef\xf0\xe5\xf9\xe5\xed\xee\r\n\r\n") << QByteArray()
+        << QString("HTTP/1.1 403 Запрещено");
+    QTest::newRow("204 has no body")
+        << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << QByteArray() << QString();
+    QTest::newRow("100 then 200") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n") + okAnswer("after")
+                                  << QByteArray("after") << QString();
+    QTest::newRow("102 and 103 then 200")
+        << QByteArray(
+               "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n") +
+               okAnswer("after")
+        << QByteArray("after") << QString();
+    QTest::newRow("100 then 404")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\n") << QByteArray()
+        << "HTTP/1.1 404 Not Found";
+}
+
+void TestHttpClient::judgement()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, page);
+    QFETCH(QString, error);
+
+    ScriptedServer server;
+    server.enqueue(Script().send(answer).close());
+    HttpClient client;
+    const Outcome o = fetch(client, server.url("/"));
+    QCOMPARE(o.error, error);
+    QCOMPARE(o.page, page);
+}
+
+void TestHttpClient::bodies_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("page");
+
+    QByteArray binary;
+    for (int i = 0; i < 256; ++i)
+        binary += char(i);
+    QTest::newRow("Content-Length, bytes unchanged")
+        << okAnswer(binary + "\r\n\n\r") << binary + "\r\n\n\r";
+    QTest::newRow("Content-Length 0") << okAnswer("") << QByteArray();
+    QTest::newRow("chunked with extensions and trailers")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "5;name=value\r\nhello\r\n"
+                      "1 ; quoted=\"a;b\"\r\n,\r\n"
+                      "A\r\n world!!! \r\n"
+                      "0;last\r\nX-Trailer: yes\r\nX-More: 1\r\n\r\n")
+        << QByteArray("hello, world!!! ");
+    QTest::newRow("chunked, header name in other case")
+        << QByteArray("HTTP/1.1 200 OK\r\ntransfer-ENCODING: Chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")
+        << QByteArray("abc");
+    QTest::newRow("read to close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nall until the end\r\n")
+                                   << QByteArray("all until the end\r\n");
+    QTest::newRow("bare LF line ends")
+        << QByteArray("HTTP/1.1 200 OK\nContent-Length: 3\n\nabc") << QByteArray("abc");
+    QTest::newRow("continuation lines joined")
+        << QByteArray("HTTP/1.1 200 OK\r\nX-Long: a\r\n  b\r\n\tc\r\nContent-Length: 2\r\n\r\nok")
+        << QByteArray("ok");
+    QTest::newRow("folded Transfer-Encoding still frames")
+        << QByteArray(
+               "HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n")
+        << QByteArray("ok");
+}
+
+void TestHttpClient::bodies()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, page);
+
+    ScriptedServer server;
+    server.enqueue(Script().send(answer).close());
+    HttpClient client;
+    const Outcome o = fetch(client, server.url("/"));
+    QCOMPARE(o.error, QString());
+    QCOMPARE(o.page, page);
+}
+
+void TestHttpClient::failures_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QString>("error");
+
+    const QString closed = "Connection Closed Gracefully.";
+    QTest::newRow("closed before anything") << Script().close() << closed;
+    QTest::newRow("closed inside the status line")
+        << Script().send("HTTP/1.1 20").close() << closed;
+    QTest::newRow("success closed inside the headers")
+        << Script().send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n").close()
+        << QString("Undefined situation");
+    QTest::newRow("failure closed inside the headers")
+        << Script().send("HTTP/1.1 404 Not Found\r\nX: y\r\n").close() << closed;
+    QTest::newRow("closed after 100 Continue")
+        << Script().send("HTTP/1.1 100 Continue\r\n\r\n").close() << closed;
+    QTest::newRow("cut page: closed before Content-Length is met")
+        << Script().send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf").close() << closed;
+    QTest::newRow("closed awaiting a chunk size")
+        << Script()
+               .send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n")
+               .close()
+        << closed;
+    QTest::newRow("closed inside a chunk")
+        << Script().send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel").close()
+        << closed;
+    QTest::newRow("closed inside the trailers")
+        << Script()
+               .send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX: 1\r\n")
+               .close()
+        << closed;
+    QTest::newRow("header line one byte over the limit")
+        << Script()
+               .send("HTTP/1.1 200 OK\r\nX: " + QByteArray(16384 - 3 + 1, 'a') + "\r\n\r\n")
+               .close()
+        << QString("Max line length exceeded.");
+    QTest::newRow("status line over the limit without a line end")
+        << Script().send("HTTP/1.1 200 " + QByteArray(20000, 'a')).hold()
+        << QString("Max line length exceeded.");
+    QTest::newRow("Content-Length over the page cap")
+        << Script().send("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\nabc").hold()
+        << QString("Max page size exceeded.");
+    QTest::newRow("endless body without length")
+        << Script().send("HTTP/1.1 200 OK\r\n\r\n").send(QByteArray(64 << 20, 'x')).send("y").hold()
+        << QString("Max page size exceeded.");
+    QTest::newRow("chunks over the page cap")
+        << Script()
+               .send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3FFFFFF\r\n")
+               .send(QByteArray(0x3FFFFFF, 'x'))
+               .send("\r\n2\r\nxx\r\n")
+               .hold()
+        << QString("Max page size exceeded.");
+    QTest::newRow("unexpected protocol switch")
+        << Script().send("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n").hold()
+        << QString("Unexpected protocol switch in the answer");
+    QTest::newRow("not HTTP") << Script().send("<html>hello</html>\r\n").close()
+                              << QString("Invalid status line in the server's answer");
+}
+
+void TestHttpClient::failures()
+{
+    QFETCH(Script, script);
+    QFETCH(QString, error);
+
+    ScriptedServer server;
+    server.enqueue(script);
+    HttpClient client;
+    // Scripts that hold the connection open must fail by a limit, not by
+    // this time-out.
+    client.setTimeout(10000);
+    QCOMPARE(fetch(client, server.url("/")).error, error);
+}
+
+void TestHttpClient::socketErrors_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<ProxyParams>("proxy");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray refusedUrl = "http://127.0.0.1:" + QByteArray::number(closedPort()) + "/";
+    QTest::newRow("refused") << refusedUrl << ProxyParams()
+                             << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("proxy port 0") << QByteArray("http://search.fake/") << proxyAt("127.0.0.1", 0)
+                                  << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("host not found") << QByteArray("http://no-such-host.invalid/") << ProxyParams()
+                                    << "Socket Error # 11001\r\nHost not found.";
+    QTest::newRow("proxy host not found")
+        << QByteArray("http://search.fake/") << proxyAt("no-such-proxy.invalid", 3128)
+        << "Socket Error # 11001\r\nHost not found.";
+}
+
+void TestHttpClient::socketErrors()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(ProxyParams, proxy);
+    QFETCH(QString, error);
+
+    HttpClient client;
+    client.proxyParams() = proxy;
+    QCOMPARE(fetch(client, url).error, error);
+}
+
+void TestHttpClient::connectTimesOut()
+{
+    // A listener that never accepts, with its queue filled: further SYNs are
+    // dropped and the connect waits.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    QCOMPARE(::listen(fd, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(ntohs(addr.sin_port)) + "/";
+
+    QList<HttpClient *> fillers;
+    QString error;
+    for (int i = 0; i < 8 && error.isEmpty(); ++i) {
+        auto *client = new HttpClient;
+        client->setTimeout(300);
+        fillers.append(client);
+        error = fetch(*client, url).error;
+    }
+    qDeleteAll(fillers);
+    ::close(fd);
+    QCOMPARE(error, QString("Socket Error # 10060\r\nConnection timed out."));
+}
+
+void TestHttpClient::connections_data()
+{
+    QTest::addColumn<QList<QByteArray>>("answers"); // one per fetch, in order
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<bool>("serverCloses"); // silently, after the first answer
+    QTest::addColumn<bool>("waitForClose"); // before the second fetch
+
+    const QByteArray second = okAnswer("second");
+    QTest::newRow("kept connection reused")
+        << QList<QByteArray>{okAnswer("first"), second} << 1 << false << false;
+    QTest::newRow("closed silently, noticed before reuse")
+        << QList<QByteArray>{okAnswer("first"), second} << 2 << true << true;
+    QTest::newRow("closed silently while the next request goes out")
+        << QList<QByteArray>{okAnswer("first"), second} << 2 << true << false;
+    QTest::newRow("chunked keeps it too")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+                             "chunked\r\n\r\n5\r\nfirst\r\n0\r\n\r\n",
+                             second}
+        << 1 << false << false;
+    QTest::newRow("204 keeps it") << QList<QByteArray>{"HTTP/1.1 204 No Content\r\n\r\n", second}
+                                  << 1 << false << false;
+    QTest::newRow("Connection: close")
+        << QList<QByteArray>{okAnswer("first", "Connection: close\r\n"), second} << 2 << false
+        << false;
+    QTest::newRow("Connection: cloSE among tokens")
+        << QList<QByteArray>{okAnswer("first", "Connection: x, cloSE \r\n"), second} << 2 << false
+        << false;
+    QTest::newRow("Proxy-Connection: close")
+        << QList<QByteArray>{okAnswer("first", "Proxy-Connection:  Close\r\n"), second} << 2
+        << false << false;
+    QTest::newRow("HTTP/1.0 without keep-alive")
+        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst", second} << 2
+        << false << false;
+    QTest::newRow("HTTP/1.0 with keep-alive")
+        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: "
+                             "5\r\n\r\nfirst",
+                             second}
+        << 1 << false << false;
+    QTest::newRow("chunked and Content-Length")
+        << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: "
+                             "chunked\r\n\r\n"
+                             "5\r\nfirst\r\n0\r\n\r\n",
+                             second}
+        << 2 << false << false;
+    QTest::newRow("bytes after the framed body")
+        << QList<QByteArray>{okAnswer("first") +
+                                 "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nWRONG",
+                             second}
+        << 2 << false << false;
+    QTest::newRow("204 with a body")
+        << QList<QByteArray>{"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nWRONG", second}
+        << 2 << false << false;
+    QTest::newRow("failure status drops the connection")
+        << QList<QByteArray>{"HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nfirst", second}
+        << 2 << false << false;
+}
+
+void TestHttpClient::connections()
+{
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(int, connections);
+    QFETCH(bool, serverCloses);
+    QFETCH(bool, waitForClose);
+
+    ScriptedServer server;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        Script script;
+        script.send(answers[i]);
+        if (serverCloses && i == 0)
+            script.close();
+        server.enqueue(script);
+    }
+    HttpClient client;
+    const QString firstError = fetch(client, server.url("/1")).error;
+    QVERIFY2(firstError.isEmpty() || answers[0].startsWith("HTTP/1.1 404"), qPrintable(firstError));
+    if (waitForClose)
+        QVERIFY(server.waitForClosed(0));
+    const Outcome o = fetch(client, server.url("/2"));
+    QCOMPARE(o.error, QString());
+    QCOMPARE(o.page, QByteArray("second"));
+    QCOMPARE(server.connectionCount(), connections);
+    QCOMPARE(server.requests().size(), 2);
+    if (connections == 2)
+        QVERIFY(server.waitForClosed(0));
+}
+
+void TestHttpClient::resetKeptConnectionFailsThenRecovers()
+{
+    ScriptedServer server([](const ScriptedServer::Request &r) {
+        Script s;
+        s.send(okAnswer("page " + QByteArray::number(r.connection)));
+        if (r.connection == 0)
+            s.reset();
+        return s;
+    });
+    HttpClient client;
+    QCOMPARE(fetch(client, server.url("/")).page, QByteArray("page 0"));
+    QVERIFY(server.waitForClosed(0));
+    QCOMPARE(fetch(client, server.url("/")).error,
+             QString("Socket Error # 10054\r\nConnection reset by peer."));
+    QCOMPARE(fetch(client, server.url("/")).page, QByteArray("page 1"));
+}
+
+void TestHttpClient::cookiesOnTheWire()
+{
+    ScriptedServer server;
+    server.enqueue(Script().send(okAnswer(
+        "1",
+        "Set-Cookie: a=1\r\nset-cookie: b=2; Path=/\r\nSet-Cookie: d=7; Domain=other.fake\r\n")));
+    server.enqueue(
+        Script().send(okAnswer("2", "Set-Cookie: a=3\r\nSet-Cookie2: c=4; Version=1\r\n")));
+    // Cookies of a failed answer are kept all the same.
+    server.enqueue(Script().send("HTTP/1.1 302 Found\r\nLocation: /x\r\n"
+                                 "SET-COOKIE: b=5; Max-Age=0\r\nSet-Cookie: s=6; Secure\r\n"
+                                 "Content-Length: 0\r\n\r\n"));
+    server.enqueue(Script().send(okAnswer("4")));
+    server.enqueue(Script().send(okAnswer("5")));
+
+    HttpClient client;
+    QCOMPARE(fetch(client, server.url("/dir/page")).page, QByteArray("1"));
+    QCOMPARE(fetch(client, server.url("/dir/x?q=/")).page, QByteArray("2"));
+    QCOMPARE(fetch(client, server.url("/dir/y")).error, QString("HTTP/1.1 302 Found"));
+    QCOMPARE(fetch(client, server.url("/other")).page, QByteArray("4"));
+    QCOMPARE(fetch(client, server.url("/dir/z")).page, QByteArray("5"));
+
+    const auto cookieLine = [](const QByteArray &head) {
+        const qsizetype at = head.indexOf("\r\nCookie: ");
+        return at < 0 ? QByteArray() : head.mid(at + 10, head.indexOf("\r\n", at + 2) - at - 10);
+    };
+    const QList<ScriptedServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 5);
+    QCOMPARE(cookieLine(requests[0].head), QByteArray());
+    QCOMPARE(cookieLine(requests[1].head), QByteArray("a=1; b=2"));
+    QCOMPARE(cookieLine(requests[2].head), QByteArray("a=3; c=4; b=2"));
+    QCOMPARE(cookieLine(requests[3].head), QByteArray());
+    QCOMPARE(cookieLine(requests[4].head), QByteArray("a=3; c=4"));
+    QVERIFY(requests[2].head.endsWith("Cookie: a=3; c=4; b=2\r\n\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_http_client.moc"
