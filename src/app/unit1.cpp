@@ -1,23 +1,27 @@
 #include "unit1.h"
 
+#include "check/auto_run.h"
 #include "check/manual_check.h"
 #include "labeled_edit.h"
 #include "linklist/link_list.h"
 #include "linklist/list_files.h"
+#include "rich_edit.h"
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
+#include "runtime/random.h"
 #include "web_browser.h"
+#include "window_auto_run_view.h"
 #include "window_prompts.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTextEdit>
 
 namespace
 {
@@ -91,6 +95,9 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
 
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
+    m_autoRunView = std::make_unique<WindowAutoRunView>(*this);
+    m_autoRun = std::make_unique<AutoRun>(*m_links, IdHTTP1, IdHTTP1.proxyParams(), *Timer1,
+                                          *m_autoRunView, programRandom());
 }
 
 TForm1::~TForm1() = default;
@@ -134,10 +141,9 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
     Button1 = button("Button1", QStringLiteral("Далее"), {472, 344, 75, 25});
     Button2 = button("Button2", QStringLiteral("Начать"), {272, 8, 75, 25});
 
-    RichEdit1 = new QPlainTextEdit(this);
+    RichEdit1 = new TRichEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(48, 761, 993, 17);
-    RichEdit1->hide();
 
     LabeledEdit1 = edit("LabeledEdit1", QStringLiteral("Задержка обращения (мс)"),
                         QStringLiteral("5000"), {312, 442, 121, 19});
@@ -302,10 +308,24 @@ void TForm1::Button3Click()
     guarded([this] { m_manual->markBad(); });
 }
 
-void TForm1::Button7Click() {}
+void TForm1::Button7Click()
+{
+    guarded([this] { m_autoRun->start(); });
+}
 
-void TForm1::Button8Click() {}
+void TForm1::Button8Click()
+{
+    guarded([this] { m_autoRun->pause(); });
+}
 
-void TForm1::Button9Click() {}
+void TForm1::Button9Click()
+{
+    guarded([this] { m_autoRun->proceed(); });
+}
 
-void TForm1::Timer1Timer() {}
+// The run shows a failed tick's error box itself, once this handler has
+// returned, so that the timer keeps ticking while the box is open.
+void TForm1::Timer1Timer()
+{
+    guarded([this] { m_autoRun->tick(); });
+}

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "browser_widget.h"
+#include "check/http_client.h"
 #include "notices.h"
+#include "rich_edit.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,15 +18,16 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QListView;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class AutoRun;
 class IntervalTimer;
 class LinkList;
 class ListFiles;
 class ManualCheck;
 class Prompts;
 class TLabeledEdit;
+class WindowAutoRunView;
 
 class TForm1 : public QWidget
 {
@@ -41,11 +44,12 @@ public:
 
     LinkList &links() const { return *m_links; }
     Prompts &prompts() const { return *m_prompts; }
+    AutoRun &autoRun() const { return *m_autoRun; }
 
     // The controls, under the names of the window design.
     QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
         *Button9, *BitBtn1;
-    QPlainTextEdit *RichEdit1;
+    TRichEdit *RichEdit1;
     TLabeledEdit *LabeledEdit1, *LabeledEdit2, *LabeledEdit3, *LabeledEdit4, *LabeledEdit5,
         *LabeledEdit6;
     QListView *CheckListBox1;
@@ -56,6 +60,7 @@ public:
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
     Notices notices;
     IntervalTimer *Timer1;
+    HttpClient IdHTTP1;
 
 public slots:
     void BitBtn1Click();
@@ -82,4 +87,6 @@ private:
     LinkList *m_links;
     std::unique_ptr<ListFiles> m_files;
     std::unique_ptr<ManualCheck> m_manual;
+    std::unique_ptr<WindowAutoRunView> m_autoRunView;
+    std::unique_ptr<AutoRun> m_autoRun;
 };

@@ -1,0 +1,9 @@
+#include "rich_edit.h"
+
+TRichEdit::TRichEdit(QWidget *parent) : QWidget(parent)
+{
+    // An edit box takes the focus by Tab and click, as the window's tab order
+    // expects, even though this one stays hidden.
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+}
