@@ -1,5 +1,6 @@
 #include "check/cookie_jar.h"
 
+#include <QHostAddress>
 #include <QNetworkCookieJar>
 #include <QUrl>
 #include <algorithm>
@@ -23,6 +24,11 @@ bool hasControlBytes(const QByteArray &bytes)
 {
     return std::any_of(bytes.begin(), bytes.end(),
                        [](char c) { return uchar(c) < 0x20 || uchar(c) == 0x7f; });
+}
+
+bool isAddress(const QByteArray &host)
+{
+    return !QHostAddress(QString::fromLatin1(host)).isNull();
 }
 
 bool domainMatches(const QByteArray &host, const QByteArray &domain)
@@ -92,6 +98,10 @@ void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
             e.hostOnly = false;
             if (e.domain.isEmpty() || e.domain.startsWith('.') || e.domain.endsWith('.') ||
                 !domainMatches(host, e.domain))
+                continue;
+            // An address has no parent domains, and a domain without an
+            // inner dot is a whole top-level domain.
+            if (e.domain != host && (isAddress(host) || !e.domain.contains('.')))
                 continue;
             QNetworkCookie dotted = cookie;
             dotted.setDomain(QString::fromUtf8('.' + e.domain));
