@@ -93,6 +93,8 @@ private slots:
     void socketErrors_data();
     void socketErrors();
     void connectTimesOut();
+    void stalledServerTimesOut_data();
+    void stalledServerTimesOut();
     void connections_data();
     void connections();
     void resetKeptConnectionFailsThenRecovers();
@@ -573,6 +575,32 @@ void TestHttpClient::connectTimesOut()
     qDeleteAll(fillers);
     ::close(fd);
     QCOMPARE(error, QString("Socket Error # 10060\r\nConnection timed out."));
+}
+
+void TestHttpClient::stalledServerTimesOut_data()
+{
+    QTest::addColumn<Script>("script");
+
+    QTest::newRow("nothing after the request") << Script().hold();
+    QTest::newRow("part of the status line") << Script().send("HTTP/1.1 200 OK\r\nContent-").hold();
+    QTest::newRow("part of the body") << Script().send(okAnswer("0123456789").chopped(4)).hold();
+    QTest::newRow("between chunks")
+        << Script().send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n").hold();
+    QTest::newRow("body to close that never closes")
+        << Script().send("HTTP/1.0 200 OK\r\n\r\nsome").hold();
+}
+
+void TestHttpClient::stalledServerTimesOut()
+{
+    QFETCH(Script, script);
+
+    ScriptedServer server;
+    server.enqueue(script);
+    HttpClient client;
+    QCOMPARE(client.timeout(), 60000);
+    client.setTimeout(200);
+    QCOMPARE(fetch(client, server.url("/")).error,
+             QString("Socket Error # 10060\r\nConnection timed out."));
 }
 
 void TestHttpClient::connections_data()
