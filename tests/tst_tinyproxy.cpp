@@ -1,0 +1,172 @@
+// The client through a real HTTP proxy with Basic authentication (Debian's
+// tinyproxy), on loopback, forwarding every request to the test's own server.
+#include "check/http_client.h"
+#include "check/proxy_settings.h"
+#include "runtime/errors.h"
+#include "support/scripted_server.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <unistd.h>
+
+class TestTinyproxy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void authentication_data();
+    void authentication();
+    void secondFetchAfterSilentClose();
+
+private:
+    QString fetch(HttpClient &client, const QByteArray &url, QByteArray *page);
+
+    std::unique_ptr<ScriptedServer> m_upstream;
+    QTemporaryDir m_dir;
+    QProcess m_proxy;
+    quint16 m_proxyPort = 0;
+};
+
+void TestTinyproxy::initTestCase()
+{
+    const QString program = QStandardPaths::findExecutable("tinyproxy", {"/usr/bin", "/usr/sbin"});
+    if (program.isEmpty())
+        QSKIP("tinyproxy is not installed (scripts/test installs Debian's package)");
+
+    // Each answer tells which request it answers, then the upstream closes as
+    // the proxy asked it to.
+    m_upstream = std::make_unique<ScriptedServer>([](const ScriptedServer::Request &r) {
+        const QByteArray body = "page for " + r.head.left(r.head.indexOf("\r\n"));
+        return Script()
+            .send("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                  "\r\n\r\n" + body)
+            .close();
+    });
+
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    m_proxyPort = probe.serverPort();
+    probe.close();
+
+    const QByteArray sourceDir = qgetenv("PELMIK_SOURCE_DIR");
+    QFile in(sourceDir.isEmpty()
+                 ? QFINDTESTDATA("data/tinyproxy.conf.in")
+                 : QString::fromLocal8Bit(sourceDir) + "/tests/data/tinyproxy.conf.in");
+    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(in.fileName()));
+    QByteArray conf = in.readAll();
+    conf.replace("@PROXY_PORT@", QByteArray::number(m_proxyPort));
+    conf.replace("@UPSTREAM_PORT@", QByteArray::number(m_upstream->port()));
+    if (::geteuid() != 0) {
+        // Only root may change to the configured user.
+        QList<QByteArray> lines = conf.split('\n');
+        lines.removeIf(
+            [](const QByteArray &l) { return l.startsWith("User ") || l.startsWith("Group "); });
+        conf = lines.join('\n');
+    }
+    QVERIFY(m_dir.isValid());
+    QFile out(m_dir.filePath("tinyproxy.conf"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(conf);
+    out.close();
+
+    m_proxy.setProcessChannelMode(QProcess::MergedChannels);
+    m_proxy.start(program, {"-d", "-c", out.fileName()});
+    QVERIFY2(m_proxy.waitForStarted(), qPrintable(m_proxy.errorString()));
+
+    // Ready once its port accepts; a bound on the wait keeps a broken proxy
+    // from hanging the run.
+    bool ready = false;
+    for (int i = 0; i < 200 && !ready && m_proxy.state() == QProcess::Running; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, m_proxyPort);
+        ready = s.waitForConnected(1000);
+        if (!ready)
+            QThread::msleep(50);
+    }
+    QVERIFY2(ready, m_proxy.readAll().constData());
+}
+
+void TestTinyproxy::cleanupTestCase()
+{
+    if (m_proxy.state() != QProcess::NotRunning) {
+        m_proxy.terminate(); // SIGTERM to its pid
+        if (!m_proxy.waitForFinished(10000))
+            m_proxy.kill();
+    }
+}
+
+QString TestTinyproxy::fetch(HttpClient &client, const QByteArray &url, QByteArray *page)
+{
+    try {
+        *page = client.get(url);
+        return {};
+    } catch (const Exception &e) {
+        return e.message();
+    }
+}
+
+void TestTinyproxy::authentication_data()
+{
+    QTest::addColumn<bool>("authentication");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("errors"); // any of them; none means a page
+
+    QTest::newRow("right credentials") << true << "testuser"
+                                       << "testpass" << QStringList();
+    QTest::newRow("no credentials")
+        << false << ""
+        << "" << QStringList{"HTTP/1.0 407 Proxy Authentication Required"};
+    // tinyproxy 1.11.1 answers 401 here; later versions 407.
+    QTest::newRow("wrong credentials")
+        << true << "testuser"
+        << "wrong"
+        << QStringList{"HTTP/1.0 401 Unauthorized", "HTTP/1.0 407 Proxy Authentication Required"};
+}
+
+void TestTinyproxy::authentication()
+{
+    QFETCH(bool, authentication);
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QStringList, errors);
+
+    HttpClient client;
+    applyProxySettings(
+        {true, "127.0.0.1", QString::number(m_proxyPort), authentication, login, password},
+        client.proxyParams());
+    const int before = int(m_upstream->requests().size());
+    QByteArray page;
+    const QString error = fetch(client, "http://search.fake/yandsearch?text=a#cut", &page);
+    if (errors.isEmpty()) {
+        QCOMPARE(error, QString());
+        QCOMPARE(page, QByteArray("page for GET http://search.fake:80/yandsearch?text=a HTTP/1.1"));
+        QCOMPARE(m_upstream->requests().size(), before + 1);
+    } else {
+        QVERIFY2(errors.contains(error), qPrintable(error));
+        QCOMPARE(m_upstream->requests().size(), before);
+    }
+}
+
+void TestTinyproxy::secondFetchAfterSilentClose()
+{
+    HttpClient client;
+    applyProxySettings(
+        {true, "127.0.0.1", QString::number(m_proxyPort), true, "testuser", "testpass"},
+        client.proxyParams());
+    for (const QByteArray path : {"/first", "/second", "/third"}) {
+        QByteArray page;
+        QCOMPARE(fetch(client, "http://search.fake" + path, &page), QString());
+        QCOMPARE(page, "page for GET http://search.fake:80" + path + " HTTP/1.1");
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTinyproxy)
+#include "tst_tinyproxy.moc"
