@@ -71,7 +71,6 @@ TcpConnection::TcpConnection(const QByteArray &host, quint16 port, int timeoutMs
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
     AddrInfoList list;
     const QByteArray service = QByteArray::number(port);
     const int rc = ::getaddrinfo(host.constData(), service.constData(), &hints, &list.head);
