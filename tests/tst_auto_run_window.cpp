@@ -1,0 +1,334 @@
+// The automatic run through the window, with the real HTTP client reaching a
+// loopback server through the window's proxy fields: the server plays both the
+// proxy and the search service, so nothing leaves the machine.
+#include "app/browser_widget.h"
+#include "app/labeled_edit.h"
+#include "app/unit1.h"
+#include "check/auto_run.h"
+#include "linklist/link_list.h"
+#include "runtime/app_title.h"
+#include "runtime/interval_timer.h"
+#include "support/scripted_prompts.h"
+#include "support/scripted_server.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+namespace
+{
+
+class FakeBrowser : public BrowserWidget
+{
+public:
+    using BrowserWidget::BrowserWidget;
+    void navigate(const QByteArray &) override {}
+};
+
+QByteArray ok(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray chunked(const QList<QByteArray> &chunks)
+{
+    QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (const QByteArray &chunk : chunks)
+        answer += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    return answer + "0\r\n\r\n";
+}
+
+// The entry a request asks about: the first quoted address of the query.
+QByteArray entryOf(const QByteArray &head)
+{
+    const QByteArray open = "url%3D%22";
+    const qsizetype from = head.indexOf(open) + open.size();
+    return head.mid(from, head.indexOf("%22", from) - from);
+}
+
+// The search service as the tests need it, keyed by entry. "flaky" fails
+// its first request; everything unknown gets a page with the marker.
+struct SearchService {
+    std::shared_ptr<std::atomic<bool>> flakyFailed = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> allKnown = std::make_shared<std::atomic<bool>>(false);
+
+    ScriptedServer::Handler handler() const
+    {
+        return [failed = flakyFailed, allKnown = allKnown](const ScriptedServer::Request &r) {
+            const QByteArray entry = entryOf(r.head);
+            const QByteArray known = ok("<p>found: <b class=\"hghltd\">" + entry + "</b></p>");
+            if (*allKnown)
+                return Script().send(known);
+            if (entry == "unknown.example")
+                return Script().send(ok("<p>nothing found</p>"));
+            if (entry == "caps.example")
+                return Script().send(ok("<b class=\"HGHLTD\">caps.example</b>"));
+            // The marker is split across two chunks: the decoded body is what
+            // is searched.
+            if (entry == "chunked.example")
+                return Script().send(chunked({"<b class=\"hgh", "ltd\">chunked</b>"}));
+            if (entry == "flaky.example" && !failed->exchange(true))
+                return Script().send(
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+            return Script().send(known);
+        };
+    }
+};
+
+// Records what the window showed at the moment each box opened.
+class RecordingPrompts : public ScriptedPrompts
+{
+public:
+    TForm1 *form = nullptr;
+    struct Seen {
+        int position, maximum;
+        bool timerEnabled;
+    };
+    QList<Seen> atInfo;
+    // For each error box: whether a later tick ran while it was open.
+    QList<bool> tickedWhileOpen;
+
+    void showInfo(const QString &text) override
+    {
+        ScriptedPrompts::showInfo(text);
+        atInfo << Seen{form->ProgressBar1->value(), form->ProgressBar1->maximum(),
+                       form->Timer1->enabled()};
+    }
+    void showError(const QString &message) override
+    {
+        ScriptedPrompts::showError(message);
+        if (!form->Timer1->enabled()) {
+            tickedWhileOpen << false;
+            return;
+        }
+        // Stand in for the box's own event loop; the timer must keep ticking
+        // in it. The wait ends when a tick has moved the run, and gives up
+        // long after that could have happened.
+        const qsizetype infos = this->infos.size();
+        const qint32 before = form->autoRun().AutoPos();
+        tickedWhileOpen << QTest::qWaitFor(
+            [&] { return form->autoRun().AutoPos() != before || this->infos.size() != infos; },
+            10000);
+    }
+};
+
+struct Fixture {
+    SearchService service;
+    ScriptedServer server{service.handler()};
+    RecordingPrompts prompts;
+    std::unique_ptr<TForm1> form;
+
+    explicit Fixture(const QList<QByteArray> &entries)
+    {
+        form = std::make_unique<TForm1>(&prompts,
+                                        [](QWidget *parent) { return new FakeBrowser(parent); });
+        prompts.form = form.get();
+        for (const QByteArray &e : entries)
+            form->links().append(e);
+        form->CheckBox1->setChecked(true);
+        form->LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+        form->LabeledEdit3->setText(QString::number(server.port()));
+        form->LabeledEdit1->setText(QStringLiteral("1"));
+        form->LabeledEdit6->setText(QStringLiteral("20"));
+    }
+
+    QList<bool> marks() const
+    {
+        QList<bool> out;
+        for (int i = 0; i < form->links().count(); ++i)
+            out << form->links().isBad(i);
+        return out;
+    }
+
+    QList<QByteArray> askedEntries() const
+    {
+        QList<QByteArray> out;
+        for (const ScriptedServer::Request &r : server.requests())
+            out << entryOf(r.head);
+        return out;
+    }
+};
+
+} // namespace
+
+class TestAutoRunWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void wholeRun();
+    void requestHeads();
+    void pauseThenContinue();
+    void restartKeepsMarks();
+    void continueAfterTheEnd();
+    void realCompletionBoxClosedByKey();
+};
+
+void TestAutoRunWindow::wholeRun()
+{
+    const QList<QByteArray> entries = {"known.example",   "unknown.example", "caps.example",
+                                       "chunked.example", "flaky.example",   "handmarked.example"};
+    Fixture f(entries);
+    f.form->links().setMark(5, true);
+    f.form->Button7->click();
+    QTRY_COMPARE(f.prompts.infos.size(), 1);
+
+    QCOMPARE(f.prompts.infos, QStringList{QStringLiteral("Автопроверка завершена!")});
+    // While the completion box was open the bar stood one short of the end
+    // and no tick could come.
+    QCOMPARE(f.prompts.atInfo.first().position, 5);
+    QCOMPARE(f.prompts.atInfo.first().maximum, 6);
+    QVERIFY(!f.prompts.atInfo.first().timerEnabled);
+    QCOMPARE(f.form->ProgressBar1->value(), 6);
+    QCOMPARE(f.form->autoRun().AutoPos(), 6);
+    QVERIFY(!f.form->Timer1->enabled());
+
+    QCOMPARE(f.marks(), (QList<bool>{false, true, true, false, false, true}));
+    // The failed request was reported, and the timer went on ticking while
+    // its box was open: that tick fetched the entry again.
+    QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("HTTP/1.1 503 Service Unavailable")});
+    QCOMPARE(f.prompts.tickedWhileOpen, QList<bool>{true});
+    QCOMPARE(
+        f.askedEntries(),
+        (QList<QByteArray>{"known.example", "unknown.example", "caps.example", "chunked.example",
+                           "flaky.example", "flaky.example", "handmarked.example"}));
+    QCOMPARE(f.form->Label6->text(), QStringLiteral("handmarked.example"));
+    QCOMPARE(f.form->RichEdit1->text(),
+             QByteArray("<p>found: <b class=\"hghltd\">handmarked.example</b></p>"));
+}
+
+void TestAutoRunWindow::requestHeads()
+{
+    Fixture f({"example.com", "example.com/?x=1&y=2"});
+    f.form->Button7->click();
+    QTRY_COMPARE(f.prompts.infos.size(), 1);
+
+    const QList<ScriptedServer::Request> requests = f.server.requests();
+    QCOMPARE(requests.size(), 2);
+    const QByteArray tail = " HTTP/1.1\r\n"
+                            "Content-Type: text/html\r\n"
+                            "Host: yandex.ru\r\n"
+                            "Accept: text/html, */*\r\n"
+                            "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+                            "\r\n";
+    QCOMPARE(requests[0].head,
+             "GET http://yandex.ru:80/yandsearch?rpt=rad&text=url%3D%22example.com%22%7Curl%3D%"
+             "22www.example.com%22" +
+                 tail);
+    QCOMPARE(requests[1].head,
+             "GET http://yandex.ru:80/yandsearch?rpt=rad&text=url%3D%22example.com/?x=1%26y=2%22%"
+             "7Curl%3D%22www.example.com/?x=1%26y=2%22" +
+                 tail);
+    // One connection to the proxy serves the whole run.
+    QCOMPARE(requests[1].connection, 0);
+}
+
+void TestAutoRunWindow::pauseThenContinue()
+{
+    Fixture f({"one.example", "two.example", "three.example", "four.example"});
+    // Pause as soon as the second entry has been judged, from inside that tick.
+    QObject::connect(f.form->ProgressBar1, &QProgressBar::valueChanged, f.form.get(),
+                     [&f](int value) {
+                         if (value == 2)
+                             f.form->Button8->click();
+                     });
+    f.form->Button7->click();
+    QTRY_COMPARE(f.form->autoRun().AutoPos(), 2);
+    QVERIFY(!f.form->Timer1->enabled());
+    QCOMPARE(f.server.requests().size(), 2);
+
+    f.form->Button9->click();
+    QTRY_COMPARE(f.prompts.infos.size(), 1);
+    QCOMPARE(f.askedEntries(),
+             (QList<QByteArray>{"one.example", "two.example", "three.example", "four.example"}));
+    QCOMPARE(f.form->autoRun().AutoPos(), 4);
+}
+
+void TestAutoRunWindow::restartKeepsMarks()
+{
+    Fixture f({"known.example", "unknown.example", "caps.example"});
+    f.form->Button7->click();
+    QTRY_COMPARE(f.prompts.infos.size(), 1);
+    QCOMPARE(f.marks(), (QList<bool>{false, true, true}));
+
+    // The service knows every address now; the marks of the first run stay.
+    *f.service.allKnown = true;
+    f.form->Button7->click();
+    QTRY_COMPARE(f.prompts.infos.size(), 2);
+    QCOMPARE(f.marks(), (QList<bool>{false, true, true}));
+    QCOMPARE(f.askedEntries().mid(3),
+             (QList<QByteArray>{"known.example", "unknown.example", "caps.example"}));
+    QCOMPARE(f.prompts.atInfo[1].position, 2);
+    QCOMPARE(f.form->ProgressBar1->value(), 3);
+    QVERIFY(f.prompts.errors.isEmpty());
+}
+
+void TestAutoRunWindow::continueAfterTheEnd()
+{
+    Fixture f({"known.example", "unknown.example"});
+    f.form->Button7->click();
+    QTRY_COMPARE(f.prompts.infos.size(), 1);
+
+    f.form->Button9->click();
+    QVERIFY(f.form->Timer1->enabled());
+    QTRY_COMPARE(f.prompts.errors.size(), 1);
+    QCOMPARE(f.prompts.errors.first(), QStringLiteral("List index out of bounds (2)"));
+    // The index error stopped the timer before its box opened.
+    QCOMPARE(f.prompts.tickedWhileOpen, QList<bool>{false});
+    QVERIFY(!f.form->Timer1->enabled());
+    QCOMPARE(f.server.requests().size(), 2);
+    QCOMPARE(f.form->autoRun().AutoPos(), 2);
+    QCOMPARE(f.form->ProgressBar1->value(), 2);
+}
+
+// The completion box of the window itself, closed by Esc the way a user
+// would: the bar reaches the end only once it is gone.
+void TestAutoRunWindow::realCompletionBoxClosedByKey()
+{
+    SearchService service;
+    ScriptedServer server(service.handler());
+    TForm1 form(nullptr, [](QWidget *parent) { return new FakeBrowser(parent); });
+    form.links().append("known.example");
+    form.CheckBox1->setChecked(true);
+    form.LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    form.LabeledEdit3->setText(QString::number(server.port()));
+    form.LabeledEdit1->setText(QStringLiteral("1"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    struct Seen {
+        bool seen = false;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        int position = -1;
+    } seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || seen.seen)
+            return;
+        seen = {true, box->windowTitle(), box->text(), box->icon(), form.ProgressBar1->value()};
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    poll.start(10);
+
+    form.Button7->click();
+    QTRY_VERIFY(seen.seen);
+    QTRY_COMPARE(form.ProgressBar1->value(), 1);
+    QCOMPARE(seen.title, applicationTitle());
+    QCOMPARE(seen.text, QStringLiteral("Автопроверка завершена!"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.position, 0);
+    QCOMPARE(form.autoRun().AutoPos(), 1);
+    QVERIFY(!form.Timer1->enabled());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestAutoRunWindow)
+#include "tst_auto_run_window.moc"
