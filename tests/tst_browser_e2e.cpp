@@ -5,6 +5,7 @@
 #include "app/unit1.h"
 #include "app/web_browser.h"
 #include "linklist/link_list.h"
+#include "runtime/errors.h"
 #include "support/scripted_prompts.h"
 
 #include <QNetworkProxy>
@@ -58,6 +59,7 @@ class TestBrowserE2E : public QObject
 private slots:
     void initTestCase();
     void startShowsTheQueryThroughTheView();
+    void refusedNavigationIsReported();
 
 private:
     PageProxy m_proxy;
@@ -99,6 +101,20 @@ void TestBrowserE2E::startShowsTheQueryThroughTheView()
         QTest::qWait(500);
         form.grab().save(shots + QStringLiteral("/manual-check.png"));
     }
+}
+
+void TestBrowserE2E::refusedNavigationIsReported()
+{
+    WebBrowser browser;
+    try {
+        browser.navigate("http://bad host[/");
+        QFAIL("an address with a blank in its host was accepted");
+    } catch (const Exception &e) {
+        QVERIFY(!e.message().isEmpty());
+        QVERIFY(!e.message().endsWith(QLatin1Char('.')));
+        QVERIFY(!e.message().endsWith(QLatin1Char(' ')));
+    }
+    QVERIFY(browser.view()->url().isEmpty());
 }
 
 int main(int argc, char *argv[])
