@@ -92,6 +92,8 @@ private slots:
     void failures();
     void socketErrors_data();
     void socketErrors();
+    void badAddresses_data();
+    void badAddresses();
     void connectTimesOut();
     void stalledServerTimesOut_data();
     void stalledServerTimesOut();
@@ -539,6 +541,40 @@ void TestHttpClient::socketErrors_data()
 }
 
 void TestHttpClient::socketErrors()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(ProxyParams, proxy);
+    QFETCH(QString, error);
+
+    HttpClient client;
+    client.proxyParams() = proxy;
+    QCOMPARE(fetch(client, url).error, error);
+}
+
+void TestHttpClient::badAddresses_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<ProxyParams>("proxy");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("other scheme") << QByteArray("ftp://search.fake/") << ProxyParams()
+                                  << "Unsupported address: ftp://search.fake/";
+    QTest::newRow("no scheme") << QByteArray("search.fake/q") << ProxyParams()
+                               << "Unsupported address: search.fake/q";
+    QTest::newRow("no host") << QByteArray("http:///q") << ProxyParams()
+                             << "No host in address: http:///q";
+    QTest::newRow("port not a number") << QByteArray("http://search.fake:8o/") << ProxyParams()
+                                       << "Invalid port in address: http://search.fake:8o/";
+    QTest::newRow("port out of range") << QByteArray("http://search.fake:65536/") << ProxyParams()
+                                       << "Invalid port in address: http://search.fake:65536/";
+    QTest::newRow("proxy port out of range")
+        << QByteArray("http://search.fake/") << proxyAt("127.0.0.1", 70000)
+        << "Invalid proxy port: 70000";
+    QTest::newRow("negative proxy port") << QByteArray("http://search.fake/")
+                                         << proxyAt("127.0.0.1", -1) << "Invalid proxy port: -1";
+}
+
+void TestHttpClient::badAddresses()
 {
     QFETCH(QByteArray, url);
     QFETCH(ProxyParams, proxy);

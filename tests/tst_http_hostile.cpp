@@ -117,9 +117,9 @@ void TestHttpHostile::answers_data()
         << QByteArray("HTTP/1.1 200 OK\rX\r\n" + five + "\r\nhello") << QByteArray()
         << "Stray CR in the server's answer" << false;
     QTest::newRow("NUL in the status line")
-        << QByteArray("HTTP/1.1 200 O\0K\r\n\r\n", 22) << QByteArray()
-        << "NUL byte in the server's answer" << false;
-    QTest::newRow("NUL in a header") << ok(QByteArray("X: a\0b\r\n", 8) + five, "hello")
+        << QByteArray("HTTP/1.1 200 O") + '\0' + "K\r\n\r\n"
+        << QByteArray() << "NUL byte in the server's answer" << false;
+    QTest::newRow("NUL in a header") << ok((QByteArray("X: a") + '\0' + "b\r\n") + five, "hello")
                                      << QByteArray() << "NUL byte in the server's answer" << false;
     // 9: header bombs.
     QByteArray many;

@@ -6,7 +6,8 @@
 // Each request head (bytes up to an empty line) that arrives is answered by
 // one Script: the handler's, or else the next one queued with enqueue(), or
 // else a "500" with "Connection: close". When a script ends without closing,
-// the connection waits for the next request.
+// the connection waits for the next request. The handler runs on the
+// server's thread, one request at a time.
 //
 //     ScriptedServer server;
 //     server.enqueue(Script().send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi"));
