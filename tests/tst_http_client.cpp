@@ -430,6 +430,9 @@ void TestHttpClient::bodies_data()
     QTest::newRow("continuation lines joined")
         << QByteArray("HTTP/1.1 200 OK\r\nX-Long: a\r\n  b\r\n\tc\r\nContent-Length: 2\r\n\r\nok")
         << QByteArray("ok");
+    const QByteArray cap(64 << 20, 'c');
+    QTest::newRow("exactly the page cap by Content-Length") << okAnswer(cap) << cap;
+    QTest::newRow("exactly the page cap to close") << "HTTP/1.1 200 OK\r\n\r\n" + cap << cap;
     QTest::newRow("folded Transfer-Encoding still frames")
         << QByteArray(
                "HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n")
