@@ -143,8 +143,8 @@ void TestAutoRun::pacing_data()
     QTest::addColumn<QList<quint32>>("intervals");
 
     // The generator's first five draws below 4000 are 0, 125, 3444, 810, 1091.
-    QTest::newRow("design's delays") << "5000"
-                                     << "4000" << QList<quint32>{5001, 5126, 8445, 5811, 6092};
+    QTest::newRow("default delays") << "5000"
+                                    << "4000" << QList<quint32>{5001, 5126, 8445, 5811, 6092};
     QTest::newRow("no delay at all") << "0"
                                      << "0" << QList<quint32>{1, 1, 1};
     QTest::newRow("bound of one draws 0") << "10"
