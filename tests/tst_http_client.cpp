@@ -100,6 +100,7 @@ private slots:
     void connections_data();
     void connections();
     void resetKeptConnectionFailsThenRecovers();
+    void keptConnectionClosedUnansweredIsRetriedOnce();
     void cookiesOnTheWire();
 };
 
@@ -743,6 +744,34 @@ void TestHttpClient::resetKeptConnectionFailsThenRecovers()
     QCOMPARE(fetch(client, server.url("/")).error,
              QString("Socket Error # 10054\r\nConnection reset by peer."));
     QCOMPARE(fetch(client, server.url("/")).page, QByteArray("page 1"));
+}
+
+void TestHttpClient::keptConnectionClosedUnansweredIsRetriedOnce()
+{
+    // The server takes the second request on the kept connection and closes
+    // without a byte: the request never got an answer, so it goes out again
+    // on a new connection. A new connection closed unanswered is a failure.
+    int served = 0; // touched only on the server's thread
+    ScriptedServer server([&served](const ScriptedServer::Request &r) {
+        ++served;
+        if (served == 2 || served == 4)
+            return Script().close();
+        return Script().send(okAnswer("page " + QByteArray::number(r.connection)));
+    });
+    HttpClient client;
+    QCOMPARE(fetch(client, server.url("/")).page, QByteArray("page 0"));
+    const Outcome retried = fetch(client, server.url("/"));
+    QCOMPARE(retried.error, QString());
+    QCOMPARE(retried.page, QByteArray("page 1"));
+    QCOMPARE(server.connectionCount(), 2);
+    // Closed unanswered once more: retried once more.
+    QCOMPARE(fetch(client, server.url("/")).error, QString());
+    QCOMPARE(server.connectionCount(), 3);
+
+    ScriptedServer silent([](const ScriptedServer::Request &) { return Script().close(); });
+    HttpClient fresh;
+    QCOMPARE(fetch(fresh, silent.url("/")).error, QString("Connection Closed Gracefully."));
+    QCOMPARE(silent.requests().size(), 1);
 }
 
 void TestHttpClient::cookiesOnTheWire()
