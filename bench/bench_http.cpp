@@ -73,31 +73,36 @@ private:
             m_workers.emplace_back([this, c] { serve(c); });
         }
     }
+    bool sendAnswer(int c) const
+    {
+        qsizetype done = 0;
+        while (done < m_answer.size()) {
+            const ssize_t w = ::send(c, m_answer.constData() + done, size_t(m_answer.size() - done),
+                                     MSG_NOSIGNAL);
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+        return true;
+    }
     void serve(int c)
     {
         const int one = 1;
         ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         QByteArray pending;
         char buf[8192];
-        for (;;) {
+        bool open = true;
+        while (open) {
             const ssize_t n = ::recv(c, buf, sizeof buf, 0);
             if (n <= 0)
                 break;
             pending.append(buf, n);
             qsizetype end;
-            while ((end = pending.indexOf("\r\n\r\n")) >= 0) {
+            while (open && (end = pending.indexOf("\r\n\r\n")) >= 0) {
                 pending.remove(0, end + 4);
-                qsizetype done = 0;
-                while (done < m_answer.size()) {
-                    const ssize_t w = ::send(c, m_answer.constData() + done,
-                                             size_t(m_answer.size() - done), MSG_NOSIGNAL);
-                    if (w <= 0)
-                        goto out;
-                    done += w;
-                }
+                open = sendAnswer(c);
             }
         }
-    out:
         ::close(c);
     }
 
