@@ -235,6 +235,19 @@ AnswerHead HttpAnswerReader::readHead()
     }
 }
 
+qsizetype HttpAnswerReader::appendFromSource(QByteArray &out, qsizetype step)
+{
+    // Grow geometrically: a body read in steps must not copy itself each time.
+    const qsizetype old = out.size();
+    if (out.capacity() < old + step)
+        out.reserve(std::max(out.capacity() * 2, old + step));
+    out.resize(old + step);
+    const qsizetype n = m_source.read(out.data() + old, step);
+    out.resize(old + n);
+    m_received += n;
+    return n;
+}
+
 void HttpAnswerReader::readExact(qsizetype count, QByteArray &out)
 {
     const qsizetype take = std::min(count, m_buf.size() - m_pos);
@@ -242,14 +255,7 @@ void HttpAnswerReader::readExact(qsizetype count, QByteArray &out)
     m_pos += take;
     count -= take;
     while (count > 0) {
-        const qsizetype old = out.size();
-        const qsizetype step = std::min<qsizetype>(count, 1 << 18);
-        if (out.capacity() < old + step)
-            out.reserve(std::max(out.capacity() * 2, old + step));
-        out.resize(old + step);
-        const qsizetype n = m_source.read(out.data() + old, step);
-        out.resize(old + n);
-        m_received += n;
+        const qsizetype n = appendFromSource(out, std::min<qsizetype>(count, 1 << 18));
         if (n == 0)
             throw EConnectionClosed();
         count -= n;
@@ -307,14 +313,8 @@ void HttpAnswerReader::readToClose(QByteArray &out)
     for (;;) {
         if (out.size() > MaxPageSize)
             throw EPageTooLarge();
-        const qsizetype old = out.size();
-        const qsizetype step = std::min<qsizetype>(1 << 18, MaxPageSize + 1 - old);
-        if (out.capacity() < old + step)
-            out.reserve(std::max(out.capacity() * 2, old + step));
-        out.resize(old + step);
-        const qsizetype n = m_source.read(out.data() + old, step);
-        out.resize(old + n);
-        m_received += n;
+        const qsizetype n =
+            appendFromSource(out, std::min<qsizetype>(1 << 18, MaxPageSize + 1 - out.size()));
         if (n == 0)
             return;
     }
