@@ -96,6 +96,7 @@ private slots:
     void marksToggleByClickAndSpace();
     void realErrorBox();
     void applicationErrorExitsWithOne();
+    void closingTheWindowExitsWithZero();
     void applicationTitleRule_data();
     void applicationTitleRule();
 };
@@ -356,6 +357,23 @@ void TestWindow::applicationErrorExitsWithOne()
     QCOMPARE(seen.title, QStringLiteral("Application Error"));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.text, QStringLiteral("Class not registered"));
+}
+
+void TestWindow::closingTheWindowExitsWithZero()
+{
+    ScriptedPrompts prompts;
+    QPointer<TForm1> shown;
+    QTimer::singleShot(100, [&shown] {
+        if (shown)
+            shown->close();
+    });
+    const int code = runApplication(*qApp, [&] {
+        auto form = std::make_unique<TForm1>(
+            &prompts, [](QWidget *parent) { return new FakeBrowser(parent); });
+        shown = form.get();
+        return form;
+    });
+    QCOMPARE(code, 0);
 }
 
 void TestWindow::applicationTitleRule_data()
