@@ -580,13 +580,8 @@ void TestHttpClient::badAddresses_data()
 
 void TestHttpClient::badAddresses()
 {
-    QFETCH(QByteArray, url);
-    QFETCH(ProxyParams, proxy);
-    QFETCH(QString, error);
-
-    HttpClient client;
-    client.proxyParams() = proxy;
-    QCOMPARE(fetch(client, url).error, error);
+    // Same columns, same check: only the causes differ.
+    socketErrors();
 }
 
 void TestHttpClient::connectTimesOut()
