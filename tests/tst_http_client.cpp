@@ -46,6 +46,15 @@ Outcome fetch(HttpClient &client, const QByteArray &url)
     return o;
 }
 
+// One fetch from a fresh client of a server that sends `answer` and closes.
+Outcome fetchAnswer(const QByteArray &answer)
+{
+    ScriptedServer server;
+    server.enqueue(Script().send(answer).close());
+    HttpClient client;
+    return fetch(client, server.url("/"));
+}
+
 ProxyParams proxyAt(const QByteArray &server, qint32 port, bool auth = false,
                     const QByteArray &user = {}, const QByteArray &password = {})
 {
@@ -395,10 +404,7 @@ void TestHttpClient::judgement()
     QFETCH(QByteArray, page);
     QFETCH(QString, error);
 
-    ScriptedServer server;
-    server.enqueue(Script().send(answer).close());
-    HttpClient client;
-    const Outcome o = fetch(client, server.url("/"));
+    const Outcome o = fetchAnswer(answer);
     QCOMPARE(o.error, error);
     QCOMPARE(o.page, page);
 }
@@ -445,10 +451,7 @@ void TestHttpClient::bodies()
     QFETCH(QByteArray, answer);
     QFETCH(QByteArray, page);
 
-    ScriptedServer server;
-    server.enqueue(Script().send(answer).close());
-    HttpClient client;
-    const Outcome o = fetch(client, server.url("/"));
+    const Outcome o = fetchAnswer(answer);
     QCOMPARE(o.error, QString());
     QCOMPARE(o.page, page);
 }
