@@ -4,6 +4,7 @@
 #include "window_prompts.h"
 
 #include <QApplication>
+#include <QFont>
 #include <exception>
 
 int runApplication(QApplication &app, const FormFactory &createForm)
@@ -20,4 +21,14 @@ int runApplication(QApplication &app, const FormFactory &createForm)
     app.exec();
     // Closing the window ends the program normally, whatever the loop says.
     return 0;
+}
+
+// The window's fonts are named as the design names them; on a system without
+// them, metric-compatible faces keep the captions within their controls.
+void installFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans")});
 }

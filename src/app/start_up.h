@@ -12,3 +12,7 @@ class TForm1;
 using FormFactory = std::function<std::unique_ptr<TForm1>()>;
 
 int runApplication(QApplication &app, const FormFactory &createForm);
+
+// The window's fonts are named as the design names them; this maps them to
+// faces the system has. Called once at start-up, before the window is made.
+void installFontSubstitutes();

@@ -60,16 +60,6 @@ void makeRed(QLabel *label, int pixels)
     label->setStyleSheet(QStringLiteral("color: #ff0000;"));
 }
 
-// The window's fonts are named as the design names them; on a system without
-// them, metric-compatible faces keep the captions within their controls.
-void installFontSubstitutes()
-{
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans")});
-}
-
 } // namespace
 
 TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
@@ -80,7 +70,6 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
         prompts = m_ownPrompts.get();
     }
     m_prompts = prompts;
-    installFontSubstitutes();
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelmik 1.02"));
@@ -270,6 +259,11 @@ void TForm1::guarded(const std::function<void()> &work)
         m_prompts->showError(e.message());
     } catch (const std::bad_alloc &) {
         m_prompts->showError(QStringLiteral("Out of memory"));
+    } catch (const std::exception &e) {
+        // Not one of ours, but it must not cross Qt's event loop either.
+        m_prompts->showError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        m_prompts->showError(QStringLiteral("Unexpected error"));
     }
 }
 

@@ -1,8 +1,8 @@
-#include "manual_check.h"
+#include "check/manual_check.h"
 
-#include "browser_view.h"
+#include "check/browser_view.h"
+#include "check/query_url.h"
 #include "linklist/link_list.h"
-#include "query_url.h"
 
 ManualCheck::ManualCheck(LinkList &list, BrowserView &view) : m_list(list), m_view(view) {}
 

@@ -1,4 +1,4 @@
-#include "query_url.h"
+#include "check/query_url.h"
 
 #include "linklist/replace_all.h"
 

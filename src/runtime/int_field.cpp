@@ -1,6 +1,7 @@
 #include "int_field.h"
 
 #include "errors.h"
+#include "hex_digit.h"
 
 namespace
 {
@@ -8,18 +9,6 @@ namespace
 [[noreturn]] void fail(const QString &text)
 {
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -54,7 +43,7 @@ qint32 StrToInt(const QString &text)
     quint64 value = 0;
     for (; i < n; ++i) {
         const int digit =
-            hex ? hexDigit(text[i])
+            hex ? hexDigitValue(text[i].unicode())
                 : (text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - '0' : -1);
         if (digit < 0)
             fail(text);

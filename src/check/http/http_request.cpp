@@ -1,6 +1,6 @@
-#include "check/http_request.h"
+#include "check/http/http_request.h"
 
-#include "check/http_errors.h"
+#include "check/http/http_errors.h"
 #include "runtime/display_text.h"
 
 HttpTarget prepareAddress(const QByteArray &url)

@@ -1,6 +1,7 @@
-#include "check/http_answer_reader.h"
+#include "check/http/http_answer_reader.h"
 
-#include "check/http_errors.h"
+#include "check/http/http_errors.h"
+#include "runtime/hex_digit.h"
 
 #include <cstring>
 
@@ -10,17 +11,6 @@ namespace
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isBlank(char c)
@@ -273,10 +263,10 @@ void HttpAnswerReader::readChunked(QByteArray &out)
             ++i;
         qint64 size = 0;
         int digits = 0;
-        for (; i < line.size() && hexValue(line[i]) >= 0; ++i) {
+        for (; i < line.size() && hexDigitValue(static_cast<unsigned char>(line[i])) >= 0; ++i) {
             if (++digits > 15)
                 throw EMalformedAnswer(QStringLiteral("Chunk size out of range in the answer"));
-            size = size * 16 + hexValue(line[i]);
+            size = size * 16 + hexDigitValue(static_cast<unsigned char>(line[i]));
         }
         if (i == 0)
             throw EMalformedAnswer(QStringLiteral("Invalid chunk size in the answer"));

@@ -5,9 +5,9 @@
 // (see http_errors.h).
 #pragma once
 
-#include "check/cookie_jar.h"
-#include "check/page_fetcher.h"
-#include "check/proxy_params.h"
+#include "check/http/cookie_jar.h"
+#include "check/http/page_fetcher.h"
+#include "check/http/proxy_params.h"
 
 #include <QByteArray>
 #include <memory>

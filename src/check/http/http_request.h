@@ -3,7 +3,7 @@
 // the entry's bytes as the list holds them.
 #pragma once
 
-#include "check/proxy_params.h"
+#include "check/http/proxy_params.h"
 
 #include <QByteArray>
 #include <QtGlobal>

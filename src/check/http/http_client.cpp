@@ -1,9 +1,9 @@
-#include "check/http_client.h"
+#include "check/http/http_client.h"
 
-#include "check/http_answer_reader.h"
-#include "check/http_errors.h"
-#include "check/http_request.h"
-#include "check/tcp_connection.h"
+#include "check/http/http_answer_reader.h"
+#include "check/http/http_errors.h"
+#include "check/http/http_request.h"
+#include "check/http/tcp_connection.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
-#include "check/tcp_connection.h"
+#include "check/http/tcp_connection.h"
 
-#include "check/http_errors.h"
+#include "check/http/http_errors.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

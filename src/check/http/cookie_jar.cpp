@@ -1,4 +1,4 @@
-#include "check/cookie_jar.h"
+#include "check/http/cookie_jar.h"
 
 #include <QHostAddress>
 #include <QNetworkCookieJar>

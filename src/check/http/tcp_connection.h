@@ -3,7 +3,7 @@
 // codes the program's users know.
 #pragma once
 
-#include "check/byte_source.h"
+#include "check/http/byte_source.h"
 
 #include <QByteArray>
 
