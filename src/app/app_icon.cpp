@@ -3,27 +3,41 @@
 #include <QPainter>
 #include <QPixmap>
 
-// A 32 x 32 picture in the 16 colours of the classic palette: a magnifier
-// over a list.
-QIcon applicationIcon()
+namespace
 {
-    QImage image(32, 32, QImage::Format_Indexed8);
-    const QList<QRgb> palette = {0xff000000, 0xff800000, 0xff008000, 0xff808000,
-                                 0xff000080, 0xff800080, 0xff008080, 0xffc0c0c0,
-                                 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
-                                 0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
-    image.setColorTable(palette);
-    image.fill(15);
+
+// The 16 colours of the classic palette.
+const QList<QRgb> ClassicPalette = {
+    0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080, 0xff008080, 0xffc0c0c0,
+    0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
+
+constexpr int DesignSize = 32;
+
+} // namespace
+
+// A magnifier over a list, drawn on a 32-unit grid and scaled to the size
+// asked for, so that the installed theme icons are the window's icon.
+QImage applicationIconImage(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(ClassicPalette[15]);
+    QPainter painter(&image);
+    const bool classic = size == DesignSize;
+    painter.setRenderHint(QPainter::Antialiasing, !classic);
+    painter.scale(qreal(size) / DesignSize, qreal(size) / DesignSize);
     for (int y = 4; y < 28; y += 5)
-        for (int x = 3; x < 20; ++x)
-            image.setPixel(x, y, 8);
-    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    QPainter painter(&argb);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(0xff, 0, 0), 3));
+        painter.fillRect(QRect(3, y, 17, 1), QColor(ClassicPalette[8]));
+    painter.setPen(QPen(QColor(ClassicPalette[9]), 3));
     painter.drawEllipse(QRect(14, 6, 12, 12));
-    painter.setPen(QPen(QColor(0, 0, 0x80), 4));
+    painter.setPen(QPen(QColor(ClassicPalette[4]), 4));
     painter.drawLine(24, 17, 30, 29);
     painter.end();
-    return QIcon(QPixmap::fromImage(argb.convertToFormat(QImage::Format_Indexed8, palette)));
+    if (classic)
+        return image.convertToFormat(QImage::Format_Indexed8, ClassicPalette);
+    return image;
+}
+
+QIcon applicationIcon()
+{
+    return QIcon(QPixmap::fromImage(applicationIconImage(DesignSize)));
 }

@@ -4,5 +4,11 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 
+// The drawing at size x size pixels. At the window's own 32 pixels it is the
+// classic 16-colour picture, pixel for pixel; larger sizes are drawn smooth.
+QImage applicationIconImage(int size);
+
+// The 32-pixel picture as the application's icon.
 QIcon applicationIcon();
