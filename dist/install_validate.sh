@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the build in $1 into a scratch DESTDIR and validates the desktop
+# entry and the AppStream metadata that landed there.
+set -eu
+build=$1
+id=$2
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+
+DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+share="$dest/usr/share"
+
+test -x "$dest/usr/bin/pelmik"
+for size in 32 48 64 128 256; do
+    test -s "$share/icons/hicolor/${size}x${size}/apps/$id.png"
+done
+desktop-file-validate "$share/applications/$id.desktop"
+appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"
+echo "installed and valid: $(cd "$dest" && find . -type f | sort | tr '\n' ' ')"
