@@ -1,36 +1,57 @@
-# Shared by scripts/run and scripts/test: installs the Debian packages the
-# project needs when any is missing, then configures and builds.
+# Shared by scripts/run and scripts/test: installs the Debian packages that
+# are missing, then configures and builds.
 # Sourced, not run; expects ROOT to be the project's root.
 
-PELMIK_PACKAGES=(
+# What building and running the program needs.
+PELMIK_RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-webengine-dev libgl-dev
-    xvfb xauth xdotool imagemagick fonts-dejavu-core
-    tinyproxy curl fonts-liberation
+    xvfb xauth fonts-dejavu-core fonts-liberation
 )
 
-pelmik_install_packages() {
-    local missing=()
+# What only the tests need on top: driving and looking at the window, a real
+# proxy, a second HTTP client, the desktop's validators for what installing
+# puts in place.
+PELMIK_TEST_PACKAGES=(
+    xdotool imagemagick tinyproxy curl
+    desktop-file-utils appstream
+)
+
+pelmik_missing_packages() {
     local pkg
-    for pkg in "${PELMIK_PACKAGES[@]}"; do
+    for pkg in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$pkg")
+            echo "$pkg"
         fi
     done
+}
+
+pelmik_sudo() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "error: need root or sudo to run: $*" >&2
+        return 1
+    fi
+}
+
+pelmik_install_packages() {
+    local missing
+    mapfile -t missing < <(pelmik_missing_packages "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
 
     echo "Installing missing packages: ${missing[*]}"
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if command -v sudo >/dev/null 2>&1; then
-            sudo=(sudo)
-        else
-            echo "error: need root or sudo to install: ${missing[*]}" >&2
-            return 1
-        fi
+    pelmik_sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    pelmik_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+    # Debian's tinyproxy package starts a system proxy service on a desktop
+    # with systemd; the tests start their own instance, so none is left
+    # running for the user.
+    if [[ " ${missing[*]} " == *" tinyproxy "* ]] && [ -d /run/systemd/system ]; then
+        pelmik_sudo systemctl disable --now tinyproxy.service || true
     fi
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 pelmik_build() {
