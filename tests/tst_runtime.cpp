@@ -5,6 +5,11 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
+Q_DECLARE_METATYPE(FileStep)
+
 class TestRuntime : public QObject
 {
     Q_OBJECT
@@ -15,6 +20,9 @@ private slots:
     void errorBoxText();
     void inOutMessages_data();
     void inOutMessages();
+    void errnoCodes_data();
+    void errnoCodes();
+    void namedCodesMeanWhatTheySay();
     void randomDraws();
     void displayText_data();
     void displayText();
@@ -120,6 +128,10 @@ void TestRuntime::inOutMessages_data()
     QTest::newRow("106") << 106 << "Invalid numeric input";
     QTest::newRow("32 sharing") << 32 << "I/O error 32";
     QTest::newRow("112 disk full") << 112 << "I/O error 112";
+    QTest::newRow("19 write protected") << 19 << "I/O error 19";
+    QTest::newRow("29 write fault") << 29 << "I/O error 29";
+    QTest::newRow("30 read fault") << 30 << "I/O error 30";
+    QTest::newRow("59 network") << 59 << "I/O error 59";
 }
 
 void TestRuntime::inOutMessages()
@@ -127,6 +139,90 @@ void TestRuntime::inOutMessages()
     QFETCH(int, code);
     QFETCH(QString, message);
     QCOMPARE(EInOutError(code).message(), message);
+}
+
+void TestRuntime::errnoCodes_data()
+{
+    QTest::addColumn<int>("err");
+    QTest::addColumn<FileStep>("step");
+    QTest::addColumn<int>("code");
+
+    const auto row = [](const char *name, int err, FileStep step, int code) {
+        QTest::newRow(name) << err << step << code;
+    };
+    row("ENOENT", ENOENT, FileStep::Open, 2);
+    row("ENOTDIR", ENOTDIR, FileStep::Open, 3);
+    row("ENAMETOOLONG", ENAMETOOLONG, FileStep::Open, 3);
+    row("EMFILE", EMFILE, FileStep::Open, 4);
+    row("ENFILE", ENFILE, FileStep::Open, 4);
+    row("EACCES", EACCES, FileStep::Open, 5);
+    row("EPERM", EPERM, FileStep::Open, 5);
+    row("EISDIR", EISDIR, FileStep::Open, 5);
+    row("EROFS", EROFS, FileStep::Open, 19);
+    row("EIO reading", EIO, FileStep::Read, 30);
+    row("EIO opening", EIO, FileStep::Open, 30);
+    row("EIO writing", EIO, FileStep::Write, 29);
+    row("EIO closing", EIO, FileStep::Close, 29);
+    row("ENOSPC writing", ENOSPC, FileStep::Write, 112);
+    row("ENOSPC closing", ENOSPC, FileStep::Close, 112);
+    row("EDQUOT", EDQUOT, FileStep::Write, 112);
+    row("ETXTBSY", ETXTBSY, FileStep::Open, 32);
+    row("EAGAIN opening (a lease)", EAGAIN, FileStep::Open, 32);
+    row("EAGAIN reading (a lock)", EAGAIN, FileStep::Read, 33);
+    row("ENETDOWN", ENETDOWN, FileStep::Read, 59);
+    row("ENETUNREACH", ENETUNREACH, FileStep::Write, 59);
+    row("EHOSTDOWN", EHOSTDOWN, FileStep::Open, 59);
+    row("ECONNRESET", ECONNRESET, FileStep::Read, 59);
+    row("ETIMEDOUT", ETIMEDOUT, FileStep::Read, 59);
+    row("ESTALE", ESTALE, FileStep::Close, 59);
+    row("ENOMEM", ENOMEM, FileStep::Read, 8);
+    row("EINVAL opening", EINVAL, FileStep::Open, 123);
+    row("EINVAL reading", EINVAL, FileStep::Read, 87);
+    row("ELOOP", ELOOP, FileStep::Open, 1921);
+    row("EFBIG", EFBIG, FileStep::Write, 223);
+    row("ENXIO", ENXIO, FileStep::Open, 21);
+    row("EBUSY", EBUSY, FileStep::Open, 170);
+    row("unknown errno opening", 10000, FileStep::Open, 31);
+    row("unknown errno reading", 10000, FileStep::Read, 30);
+    row("unknown errno writing", 10000, FileStep::Write, 29);
+}
+
+void TestRuntime::errnoCodes()
+{
+    QFETCH(int, err);
+    QFETCH(FileStep, step);
+    QFETCH(int, code);
+    QCOMPARE(EInOutError::codeFromErrno(err, step), code);
+    QCOMPARE(EInOutError::fromErrno(err, step).errorCode(), code);
+}
+
+// Every errno the system knows, at every step: a code with a name of its own
+// comes only from the errno values that mean it.
+void TestRuntime::namedCodesMeanWhatTheySay()
+{
+    const QMap<int, QList<int>> meaning = {
+        {2, {ENOENT}},
+        {3, {ENOTDIR, ENAMETOOLONG}},
+        {4, {EMFILE, ENFILE}},
+        {5, {EACCES, EPERM, EISDIR}},
+        {32, {ETXTBSY, EAGAIN}},
+        {100, {}},
+        {101, {}},
+        {106, {}},
+        {112, {ENOSPC, EDQUOT}},
+    };
+    for (int err = 1; err < 200; ++err) {
+        for (const FileStep step :
+             {FileStep::Open, FileStep::Read, FileStep::Write, FileStep::Close}) {
+            const int code = EInOutError::codeFromErrno(err, step);
+            if (meaning.contains(code))
+                QVERIFY2(meaning[code].contains(err),
+                         qPrintable(QStringLiteral("errno %1 (%2) gives code %3")
+                                        .arg(err)
+                                        .arg(QString::fromLocal8Bit(strerror(err)))
+                                        .arg(code)));
+        }
+    }
 }
 
 void TestRuntime::randomDraws()
