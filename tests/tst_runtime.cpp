@@ -26,6 +26,8 @@ private slots:
     void randomDraws();
     void displayText_data();
     void displayText();
+    void clippedDisplayText_data();
+    void clippedDisplayText();
 };
 
 void TestRuntime::strToInt_data()
@@ -250,6 +252,12 @@ void TestRuntime::displayText_data()
                            << QString::fromUtf8("пр.рф");
     QTest::newRow("windows-1251") << QByteArray("\xef\xf0.\xf0\xf4") << QString::fromUtf8("пр.рф");
     QTest::newRow("empty") << QByteArray() << "";
+    // Byte strings that look like UTF-8 but are not read as Windows-1251.
+    QTest::newRow("cut sequence") << QByteArray("\xd0\xbf\xd1") << QString::fromUtf8("РїС");
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QString::fromUtf8("АЇ");
+    QTest::newRow("encoded surrogate")
+        << QByteArray("\xed\xa0\x80") << QString::fromUtf8("н\u00a0Ђ");
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << QString::fromUtf8("😀");
 }
 
 void TestRuntime::displayText()
@@ -257,6 +265,55 @@ void TestRuntime::displayText()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(::displayText(bytes), text);
+}
+
+namespace
+{
+const QString Ellipsis = QString(QChar(0x2026));
+} // namespace
+
+void TestRuntime::clippedDisplayText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+
+    const QString cyr = QString::fromUtf8("п");
+    const QByteArray cyrUtf8("\xd0\xbf");
+    const QByteArray cyr1251("\xef");
+    const QString smile = QString::fromUtf8("😀");
+    const QByteArray smileUtf8("\xf0\x9f\x98\x80");
+
+    QTest::newRow("short") << QByteArray("example.com") << "example.com";
+    QTest::newRow("1000 characters") << QByteArray(1000, 'a') << QString(1000, 'a');
+    QTest::newRow("1001 characters") << QByteArray(1001, 'a') << QString(1000, 'a') + Ellipsis;
+    QTest::newRow("20 MB") << QByteArray(20 << 20, 'a') << QString(1000, 'a') + Ellipsis;
+    QTest::newRow("utf-8, 1000 letters") << cyrUtf8.repeated(1000) << cyr.repeated(1000);
+    QTest::newRow("utf-8, 1001 letters") << cyrUtf8.repeated(1001) << cyr.repeated(1000) + Ellipsis;
+    // The prefix the clip decodes ends inside a two-byte letter: it must not
+    // turn the entry into Windows-1251 nor show half a letter.
+    QTest::newRow("utf-8 cut inside a letter")
+        << "a" + cyrUtf8.repeated(5000) << "a" + cyr.repeated(999) + Ellipsis;
+    QTest::newRow("utf-8 cut inside a four-byte character")
+        << "ab" + smileUtf8.repeated(3000) << "ab" + smile.repeated(998) + Ellipsis;
+    QTest::newRow("four-byte characters count once")
+        << smileUtf8.repeated(1000) << smile.repeated(1000);
+    QTest::newRow("windows-1251, 1001 letters")
+        << cyr1251.repeated(1001) << cyr.repeated(1000) + Ellipsis;
+    // Valid UTF-8 as far as the clip reads, but not as a whole: the whole
+    // entry decides, as it does for the full text and the browser address.
+    QTest::newRow("invalid byte far beyond the clip")
+        << cyrUtf8.repeated(100000) + cyr1251 << QString::fromUtf8("Рї").repeated(500) + Ellipsis;
+}
+
+void TestRuntime::clippedDisplayText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString clipped = ::clippedDisplayText(bytes);
+    QCOMPARE(clipped.size(), shown.size());
+    QCOMPARE(clipped, shown);
+    // The clip is always the start of the whole text.
+    QVERIFY(::displayText(bytes).startsWith(clipped.chopped(clipped.endsWith(Ellipsis) ? 1 : 0)));
 }
 
 QTEST_GUILESS_MAIN(TestRuntime)
