@@ -31,12 +31,15 @@ std::optional<QString> WindowPrompts::openFileName(const QString &initial,
     // reports the error.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
-    if (!filters.isEmpty())
+    if (filters.contains(m_openFilter))
+        dialog.selectNameFilter(m_openFilter);
+    else if (!filters.isEmpty())
         dialog.selectNameFilter(filters.first());
     if (!initial.isEmpty())
         dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    m_openFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().first();
 }
 
