@@ -97,6 +97,7 @@ private slots:
     void replaceQuestion_data();
     void replaceQuestion();
     void chosenFilterIsKept();
+    void errorBoxShowsPlainText();
 
 private:
     const QStringList filters{QStringLiteral("txt (*.txt)"), QStringLiteral("php (*.php)")};
@@ -230,6 +231,24 @@ void TestWindowPrompts::chosenFilterIsKept()
     QCOMPARE(chosenIn(prompts, Qt::Key_Up), filters.at(1)); // the cancelled "txt" is not kept
     WindowPrompts nextRun(nullptr);
     QCOMPARE(chosenIn(nextRun, Qt::Key_Down), filters.at(0));
+}
+
+// An error message may quote an entry; the box shows it as written.
+void TestWindowPrompts::errorBoxShowsPlainText()
+{
+    WindowPrompts prompts(nullptr);
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    User user([&] {
+        QMessageBox *box = waitForModal<QMessageBox>();
+        QVERIFY(box);
+        format = box->textFormat();
+        text = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    prompts.showError(QStringLiteral("<b>a.example</b>"));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(text, QStringLiteral("<b>a.example</b>."));
 }
 
 QTEST_MAIN(TestWindowPrompts)

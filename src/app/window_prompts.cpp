@@ -10,6 +10,8 @@ void WindowPrompts::showError(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
                     QMessageBox::Ok, m_owner);
+    // Messages can quote an entry or an address, which may hold "<b>".
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
