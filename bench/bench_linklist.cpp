@@ -1,14 +1,21 @@
 // Loading a million-line link file into the list, and writing both exports,
-// against awk doing the same cleaning and writing on the same file; and the
-// memory the loaded list holds. Prints the figures and the ratios to the goals:
-// load/awk <= 1.5, exports/awk <= 1.5, memory/file size <= 2.
+// against awk doing the same cleaning and writing on the same file; the
+// memory the loaded list holds; and one paint of the list's visible rows in a
+// list view set up as the window's, with the million lines and with one 20 MB
+// entry, against the paint of 30 short entries. Prints the figures and the
+// ratios to the goals: load/awk <= 1.5, exports/awk <= 1.5, memory/file size
+// <= 2, each paint/short paint <= 2.
 #include "linklist/link_file.h"
 #include "linklist/link_list.h"
+#include "linklist/packed_texts.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
+#include <QPixmap>
 #include <QProcess>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -97,11 +104,71 @@ void runAwk(const QString &in, const QString &out)
         qFatal("awk failed: %s", qPrintable(awk.errorString()));
 }
 
+// The window's check list: 257 by 433 pixels, lines 13 pixels high whatever
+// the style's check box wants, one uniform strip.
+class LineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
+    }
+};
+
+class ListWindow
+{
+public:
+    explicit ListWindow(LinkList &list)
+    {
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setPixelSize(11);
+        m_view.setFont(font);
+        m_view.resize(257, 433);
+        m_view.setFrameStyle(QFrame::Box | QFrame::Plain);
+        m_view.setUniformItemSizes(true);
+        m_view.setItemDelegate(new LineDelegate(&m_view));
+        m_view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_view.setSelectionMode(QAbstractItemView::SingleSelection);
+        m_view.setModel(&list);
+        m_view.setSelectionModel(list.selectionModel());
+        m_view.show();
+        QApplication::processEvents();
+    }
+
+    // One full paint of the visible rows, in milliseconds.
+    double paint()
+    {
+        QPixmap canvas(m_view.viewport()->size());
+        QElapsedTimer timer;
+        timer.start();
+        m_view.viewport()->render(&canvas);
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    // The best of many paints, after the first one, which lays the view out.
+    double steadyPaint()
+    {
+        paint();
+        double best = 1e18;
+        for (int round = 0; round < 20; ++round)
+            best = qMin(best, paint());
+        return best;
+    }
+
+    QListView &view() { return m_view; }
+
+private:
+    QListView m_view;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTextStream out(stdout);
 
     QTemporaryDir dir;
@@ -160,8 +227,57 @@ int main(int argc, char **argv)
                              list.bytesHeld() / 1048576.0);
     out << QString::asprintf("memory/file size:  %.2f (goal <= 2)\n",
                              double(qMax(heapHeld, rssHeld)) / double(fileSize));
+
+    // Painting: 30 short entries, the million lines at the top and in the
+    // middle, and a CR-only file of 20 MB, which is one entry.
+    LinkList shortList;
+    for (int i = 0; i < 30; ++i)
+        shortList.append("site" + QByteArray::number(i) + ".example/page");
+    ListWindow shortWindow(shortList);
+    const double shortMs = shortWindow.steadyPaint();
+
+    ListWindow millionWindow(list);
+    const double millionTopMs = millionWindow.steadyPaint();
+    millionWindow.view().scrollTo(list.index(list.count() / 2), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    const double millionMiddleMs = millionWindow.steadyPaint();
+
+    const QString crOnly = dir.filePath("cr-only.txt");
+    {
+        const QByteArray line = QByteArray("a.example/page\r").repeated((20 << 20) / 14);
+        QFile file(crOnly);
+        if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size())
+            qFatal("cannot write %s", qPrintable(crOnly));
+    }
+    LinkList longList;
+    loadLinkFile(crOnly, longList);
+    QElapsedTimer showing;
+    showing.start();
+    ListWindow longWindow(longList);
+    longWindow.paint();
+    const double longFirstMs = showing.nsecsElapsed() / 1e6;
+    const double longMs = longWindow.steadyPaint();
+    // The user hovers and selects the line: each of these repaints it.
+    longWindow.view().setCurrentIndex(longList.index(0));
+    QApplication::processEvents();
+    const double longSelectedMs = longWindow.steadyPaint();
+
+    out << QString::asprintf("paint, 30 short entries:      %8.3f ms\n", shortMs);
+    out << QString::asprintf("paint, million, top:          %8.3f ms   ratio %.2f (goal <= 2)\n",
+                             millionTopMs, millionTopMs / shortMs);
+    out << QString::asprintf("paint, million, middle:       %8.3f ms   ratio %.2f (goal <= 2)\n",
+                             millionMiddleMs, millionMiddleMs / shortMs);
+    out << QString::asprintf("paint, one %.1f MB entry:     %8.3f ms   ratio %.2f (goal <= 2)\n",
+                             longList.textView(0).size() / 1048576.0, longMs, longMs / shortMs);
+    out << QString::asprintf("paint, it selected:           %8.3f ms   ratio %.2f (goal <= 2)\n",
+                             longSelectedMs, longSelectedMs / shortMs);
+    out << QString::asprintf("showing it, first paint:      %8.3f ms   (reads its bytes once)\n",
+                             longFirstMs);
+    const double worstPaint =
+        qMax(qMax(millionTopMs, millionMiddleMs), qMax(longMs, longSelectedMs));
+
     const bool met = loadMs <= 1.5 * awkMs && goodMs + badMs <= 1.5 * awkMs &&
-                     qMax(heapHeld, rssHeld) <= 2 * fileSize;
+                     qMax(heapHeld, rssHeld) <= 2 * fileSize && worstPaint <= 2 * shortMs;
     out << (met ? "all goals met\n" : "GOAL MISSED\n");
     return met ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
+#include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "runtime/errors.h"
 #include "support/scripted_prompts.h"
@@ -59,6 +60,8 @@ class TestBrowserE2E : public QObject
 private slots:
     void initTestCase();
     void startShowsTheQueryThroughTheView();
+    void entriesThroughStartAndNext_data();
+    void entriesThroughStartAndNext();
     void refusedNavigationIsReported();
 
 private:
@@ -100,6 +103,100 @@ void TestBrowserE2E::startShowsTheQueryThroughTheView()
     if (!shots.isEmpty()) {
         QTest::qWait(500);
         form.grab().save(shots + QStringLiteral("/manual-check.png"));
+    }
+}
+
+namespace
+{
+
+QByteArray requestLine(const QByteArray &entryPart)
+{
+    return "GET http://yandex.ru/yandsearch?rpt=rad&text=url%3D%22" + entryPart +
+           "%22%7Curl%3D%22www." + entryPart + "%22 HTTP/1.1";
+}
+
+// The requests for queries, leaving out what the view asks for by itself
+// (an icon, say).
+QList<QByteArray> queries(const QList<QByteArray> &lines)
+{
+    QList<QByteArray> result;
+    for (const QByteArray &line : lines)
+        if (line.contains("/yandsearch?"))
+            result << line;
+    return result;
+}
+
+} // namespace
+
+// Each entry stands first and third in the list, "b.example" between them:
+// Start shows the first, Next the second and then the third. What the proxy
+// saw is compared byte for byte.
+void TestBrowserE2E::entriesThroughStartAndNext_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QByteArray>("onTheWire"); // the entry's part; empty when refused
+
+    const QByteArray cyrillic("%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84");
+    QTest::newRow("utf-8 letters") << QByteArray("пример.рф") << cyrillic;
+    QTest::newRow("windows-1251 letters")
+        << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4") << cyrillic;
+    QTest::newRow("ampersand") << QByteArray("a.example/?x=1&y=2")
+                               << QByteArray("a.example/?x=1%26y=2");
+    QTest::newRow("stray percent") << QByteArray("a.example/%zz") << QByteArray("a.example/%25zz");
+    // QUrl holds an escaped unreserved character as the character itself.
+    QTest::newRow("valid escape") << QByteArray("a.example/%41") << QByteArray("a.example/A");
+    // Its query is over 2 MiB long, more than the view navigates to.
+    QTest::newRow("over-long entry") << QByteArray(1'100'000, 'a') << QByteArray();
+}
+
+void TestBrowserE2E::entriesThroughStartAndNext()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QByteArray, onTheWire);
+
+    ScriptedPrompts prompts;
+    TForm1 form(&prompts);
+    auto *browser = qobject_cast<WebBrowser *>(form.WebBrowser1);
+    QVERIFY(browser);
+    form.links().append(entry);
+    form.links().append("b.example");
+    form.links().append(entry);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    m_proxy.requestLines.clear();
+
+    const bool refused = onTheWire.isEmpty();
+    const QByteArray other = requestLine("b.example");
+    QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
+    const auto press = [&](QPushButton *button, bool loads) {
+        loaded.clear();
+        button->click();
+        if (loads)
+            QVERIFY(loaded.wait(60000));
+    };
+
+    press(form.Button2, !refused);
+    QCOMPARE(form.links().itemIndex(), 0);
+    press(form.Button1, true);
+    QCOMPARE(form.links().itemIndex(), 1);
+    const QUrl shownBefore = browser->view()->url();
+    press(form.Button1, !refused);
+    QCOMPARE(form.links().itemIndex(), 2);
+
+    if (refused) {
+        const QString why = QStringLiteral("The address is %1 characters long; the browser view "
+                                           "takes at most 2097152")
+                                .arg(MakeQueryUrl(entry).size());
+        QCOMPARE(prompts.errors, QStringList({why, why}));
+        // Nothing was asked for the entry, and the view still shows the
+        // page of the entry before it.
+        QCOMPARE(queries(m_proxy.requestLines), QList<QByteArray>{other});
+        QCOMPARE(browser->view()->url(), shownBefore);
+        QCOMPARE(form.links().text(2), entry);
+    } else {
+        QCOMPARE(prompts.errors, QStringList());
+        const QByteArray mine = requestLine(onTheWire);
+        QCOMPARE(queries(m_proxy.requestLines), (QList<QByteArray>{mine, other, mine}));
     }
 }
 

@@ -6,10 +6,17 @@
 #include "runtime/errors.h"
 #include "support/scripted_prompts.h"
 
+#include <QLocalServer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using Entries = QList<QByteArray>;
@@ -79,6 +86,36 @@ void verifyMarkedUntouched(const LinkList &list)
     QCOMPARE(list.itemIndex(), 2);
 }
 
+// The system's read, but failing with err once `failAfter` bytes have been
+// handed out; a failure with EINTR happens once and then reading goes on. It
+// also fails anything that reads far beyond the test's files, so that a
+// reader that does not refuse an endless device stops with a wrong answer
+// instead of running out of memory.
+struct FailingRead {
+    qsizetype failAfter = -1; // -1: never
+    int err = EIO;
+    qsizetype handedOut = 0;
+    int calls = 0;
+
+    ssize_t operator()(int fd, void *buffer, size_t size)
+    {
+        ++calls;
+        constexpr qsizetype Endless = 64 << 20;
+        if (handedOut >= Endless || (failAfter >= 0 && handedOut >= failAfter)) {
+            if (err == EINTR)
+                failAfter = -1;
+            errno = handedOut >= Endless ? EFBIG : err;
+            return -1;
+        }
+        if (failAfter >= 0)
+            size = size_t(qMin(qsizetype(size), failAfter - handedOut));
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got > 0)
+            handedOut += got;
+        return got;
+    }
+};
+
 QByteArray randomBytes(quint32 seed, qsizetype size, QByteArrayView favoured)
 {
     QRandomGenerator random(seed);
@@ -104,7 +141,9 @@ private slots:
     void cleaningMatchesReplaceAll();
     void loadFailureKeepsList_data();
     void loadFailureKeepsList();
+    void readFailureKeepsWhatWasRead_data();
     void readFailureKeepsWhatWasRead();
+    void readFaultOfTheSystem();
     void badInput_data();
     void badInput();
     void hugeLine();
@@ -256,11 +295,19 @@ void TestLinkFile::loadFailureKeepsList_data()
     QTest::newRow("missing file") << "missing.txt"
                                   << "File not found." << false;
     QTest::newRow("missing folder") << "nowhere/links.txt"
-                                    << "File not found." << false;
+                                    << "Invalid filename." << false;
     QTest::newRow("a file as folder") << "plain.txt/links.txt"
-                                      << "File not found." << false;
+                                      << "Invalid filename." << false;
     QTest::newRow("directory") << "folder"
                                << "File access denied." << false;
+    // Neither may block the window: a FIFO without a writer waits for ever,
+    // a device gives bytes for ever.
+    QTest::newRow("FIFO") << "fifo"
+                          << "File access denied." << false;
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "File access denied." << false;
+    QTest::newRow("socket") << "socket"
+                            << "File access denied." << false;
     QTest::newRow("unreadable file") << "locked.txt"
                                      << "File access denied." << true;
 }
@@ -277,11 +324,35 @@ void TestLinkFile::loadFailureKeepsList()
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     writeFile(path("locked.txt"), "x.example\n");
     QVERIFY(QFile::setPermissions(path("locked.txt"), QFileDevice::WriteOwner));
+    QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    QLocalServer socket;
+    QVERIFY(socket.listen(path("socket")));
+    if (name.startsWith('/') && !QFileInfo::exists(name))
+        QSKIP("no such device here");
+
+    // A reader that blocked in opening the FIFO would be freed by this writer
+    // after a while, and would then load an empty file instead of refusing.
+    std::atomic<bool> done = false;
+    std::thread unblock([&] {
+        QDeadlineTimer deadline(10000);
+        while (!done && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!done) {
+            const int fd = ::open(QFile::encodeName(path("fifo")).constData(),
+                                  O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    const auto joinUnblock = qScopeGuard([&] {
+        done = true;
+        unblock.join();
+    });
 
     LinkList list;
     fillMarked(list);
     try {
-        loadLinkFile(m_dir->filePath(name), list);
+        loadLinkFile(QDir(m_dir->path()).absoluteFilePath(name), list, FailingRead());
         QFAIL("no EInOutError");
     } catch (const EInOutError &e) {
         QCOMPARE(errorBoxText(e.message()), boxText);
@@ -289,15 +360,66 @@ void TestLinkFile::loadFailureKeepsList()
     verifyMarkedUntouched(list);
 }
 
-// Once open, the file replaces the list even when reading it fails. Reading
-// the process's own memory at address 0 fails at once.
+// Once open, the file replaces the list even when reading it fails: the
+// lines read before the failure stay, a line it cuts short does not.
+void TestLinkFile::readFailureKeepsWhatWasRead_data()
+{
+    QTest::addColumn<qsizetype>("failAfter");
+    QTest::addColumn<int>("err");
+    QTest::addColumn<Entries>("expected");
+    QTest::addColumn<QString>("message"); // empty: loads
+
+    QTest::newRow("at once") << qsizetype(0) << EIO << Entries{} << "I/O error 30";
+    QTest::newRow("after two lines")
+        << qsizetype(20) << EIO << Entries{"a.example", "b.example"} << "I/O error 30";
+    QTest::newRow("inside the second line")
+        << qsizetype(15) << EIO << Entries{"a.example"} << "I/O error 30";
+    QTest::newRow("right after a line's CR")
+        << qsizetype(30) << EIO << Entries{"a.example", "b.example"} << "I/O error 30";
+    QTest::newRow("network file system gone")
+        << qsizetype(10) << ENETDOWN << Entries{"a.example"} << "I/O error 59";
+    QTest::newRow("out of memory")
+        << qsizetype(10) << ENOMEM << Entries{"a.example"} << "I/O error 8";
+    QTest::newRow("interrupted read goes on")
+        << qsizetype(15) << EINTR << Entries{"a.example", "b.example", "c.exampled.example"}
+        << QString();
+}
+
 void TestLinkFile::readFailureKeepsWhatWasRead()
+{
+    QFETCH(qsizetype, failAfter);
+    QFETCH(int, err);
+    QFETCH(Entries, expected);
+    QFETCH(QString, message);
+
+    writeFile(path("links.txt"), "a.example\nb.example\nc.example\rd.example\n");
+    FailingRead read{failAfter, err};
+    LinkList list;
+    fillMarked(list);
+    try {
+        loadLinkFile(path("links.txt"), list, std::ref(read));
+        QVERIFY2(message.isEmpty(), "no EInOutError");
+    } catch (const EInOutError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(entries(list), expected);
+    QCOMPARE(list.itemIndex(), -1);
+    QVERIFY(read.calls > 0);
+}
+
+// The system's own read fault: the process's memory at address 0.
+void TestLinkFile::readFaultOfTheSystem()
 {
     if (!QFile::exists("/proc/self/mem"))
         QSKIP("no /proc here");
     LinkList list;
     fillMarked(list);
-    QVERIFY_THROWS_EXCEPTION(EInOutError, loadLinkFile("/proc/self/mem", list));
+    try {
+        loadLinkFile("/proc/self/mem", list);
+        QFAIL("no EInOutError");
+    } catch (const EInOutError &e) {
+        QCOMPARE(errorBoxText(e.message()), QStringLiteral("I/O error 30."));
+    }
     QCOMPARE(list.count(), 0);
     QCOMPARE(list.itemIndex(), -1);
 }
@@ -424,7 +546,10 @@ void TestLinkFile::exportFailure_data()
     QTest::newRow("directory") << "folder"
                                << "File access denied" << false;
     QTest::newRow("missing folder") << "nowhere/out.txt"
-                                    << "File not found" << false;
+                                    << "Invalid filename" << false;
+    // A FIFO nobody reads would otherwise hold the window in opening it.
+    QTest::newRow("FIFO without a reader") << "fifo"
+                                           << "I/O error 21" << false;
     QTest::newRow("read-only file") << "readonly.txt"
                                     << "File access denied" << true;
     // Writing to /dev/full fails as a full disk does.
@@ -445,6 +570,7 @@ void TestLinkFile::exportFailure()
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     writeFile(path("readonly.txt"), "before\n");
     QVERIFY(QFile::setPermissions(path("readonly.txt"), QFileDevice::ReadOwner));
+    QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
 
     LinkList list;
     list.append("a.example");

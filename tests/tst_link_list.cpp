@@ -263,6 +263,25 @@ void TestLinkList::display_data()
     QTest::newRow("utf-8") << QByteArray("пример.рф") << QStringLiteral("пример.рф");
     QTest::newRow("windows-1251") << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4")
                                   << QStringLiteral("пример.рф");
+    QTest::newRow("markup as written")
+        << QByteArray("site.example/<b>bold</b>") << QStringLiteral("site.example/<b>bold</b>");
+
+    // Long entries show their first 1000 characters and an ellipsis.
+    const QString more = QStringLiteral("…");
+    QTest::newRow("1001 bytes") << QByteArray(1001, 'x') << QString(1000, 'x') + more;
+    QTest::newRow("20 MB, one line of a CR-only file")
+        << QByteArray("a.example/").repeated(2 << 20)
+        << QStringLiteral("a.example/").repeated(100) + more;
+    QTest::newRow("long utf-8") << QByteArray("пример.рф/").repeated(10000)
+                                << QStringLiteral("пример.рф/").repeated(100) + more;
+    QTest::newRow("long windows-1251")
+        << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4/").repeated(10000)
+        << QStringLiteral("пример.рф/").repeated(100) + more;
+    // UTF-8 for as far as the list reads, but not as a whole: the entry as a
+    // whole decides, as it does for its query in the browser view.
+    QTest::newRow("long utf-8 with one windows-1251 byte at its end")
+        << QByteArray("\xd0\xbf").repeated(50000) + "\xef"
+        << QStringLiteral("Рї").repeated(500) + more;
 }
 
 void TestLinkList::display()
@@ -270,9 +289,23 @@ void TestLinkList::display()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
     LinkList list;
+    list.append("before.example");
     list.append(bytes);
-    QCOMPARE(list.index(0).data(Qt::DisplayRole).toString(), shown);
-    QCOMPARE(list.text(0), bytes); // the bytes themselves never change
+    QCOMPARE(list.index(1).data(Qt::DisplayRole).toString(), shown);
+    QCOMPARE(list.index(1).data(Qt::DisplayRole).toString(), shown); // asked again
+    QCOMPARE(list.text(1), bytes); // the bytes themselves never change
+    // The view sizes its lines from the display text alone.
+    QCOMPARE(list.index(1).data(Qt::SizeHintRole), QVariant());
+    QCOMPARE(list.index(1).data(Qt::ToolTipRole), QVariant());
+
+    // A new list at the same place shows its own entry, not the old one's
+    // reading.
+    PackedTexts other;
+    other.append("first.example");
+    other.append(QByteArray("\xef\xf0").repeated(5000));
+    list.assign(std::move(other));
+    QCOMPARE(list.index(1).data(Qt::DisplayRole).toString(),
+             QStringLiteral("пр").repeated(500) + QStringLiteral("…"));
 }
 
 // Qt's own checker watches every signal the model sends while it is used the

@@ -1,3 +1,4 @@
+#include "check/browser_address.h"
 #include "check/browser_view.h"
 #include "check/manual_check.h"
 #include "check/query_url.h"
@@ -9,10 +10,17 @@
 namespace
 {
 
+// Refuses what the real view refuses, and records the rest.
 class RecordingView : public BrowserView
 {
 public:
-    void navigate(const QByteArray &url) override { visited << url; }
+    void navigate(const QByteArray &url) override
+    {
+        const QString refusal = browserRefusal(browserUrl(url));
+        if (!refusal.isEmpty())
+            throw Exception(refusal);
+        visited << url;
+    }
     QList<QByteArray> visited;
 };
 
@@ -108,6 +116,15 @@ void TestManualCheck::steps_data()
     QTest::newRow("mark bad after selection cleared")
         << ab << "S-M" << -1 << QList<QByteArray>{qa} << QList<bool>{false, false}
         << "List index out of bounds (-1)";
+    // The selection moves to an entry whose query is too long for the view;
+    // nothing is shown for it and the refusal is reported.
+    const QByteArray tooLong(MaxBrowserAddress / 2, 'x');
+    QTest::newRow("over-long query by next")
+        << QList<QByteArray>{"a.example", tooLong} << "SN" << 1 << QList<QByteArray>{qa}
+        << QList<bool>{false, false}
+        << QStringLiteral("The address is %1 characters long; the browser view takes at most %2")
+               .arg(MakeQueryUrl(tooLong).size())
+               .arg(MaxBrowserAddress);
     QTest::newRow("empty list does nothing")
         << QList<QByteArray>{} << "SNM" << -1 << QList<QByteArray>{} << QList<bool>{} << "";
 }

@@ -1,3 +1,4 @@
+#include "check/browser_address.h"
 #include "check/query_url.h"
 
 #include <QtTest>
@@ -8,6 +9,10 @@ class TestQueryUrl : public QObject
 private slots:
     void makeQueryUrl_data();
     void makeQueryUrl();
+    void browserUrl_data();
+    void browserUrl();
+    void browserRefusal_data();
+    void browserRefusal();
 };
 
 namespace
@@ -48,6 +53,85 @@ void TestQueryUrl::makeQueryUrl()
     QFETCH(QByteArray, entry);
     QFETCH(QByteArray, url);
     QCOMPARE(MakeQueryUrl(entry), url);
+}
+
+// What the browser view is handed for an entry's query: its address
+// widened by the display rule, and every "%" that starts no escape written as
+// "%25". The address's own escapes (%3D, %22, %7C) are never touched.
+void TestQueryUrl::browserUrl_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QByteArray>("encoded"); // the entry's part of the view's address
+
+    const QByteArray cyrillic("%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84");
+    QTest::newRow("plain host") << QByteArray("example.com") << QByteArray("example.com");
+    QTest::newRow("utf-8 letters") << QByteArray("пример.рф") << cyrillic;
+    QTest::newRow("windows-1251 letters")
+        << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4") << cyrillic;
+    QTest::newRow("ampersand") << QByteArray("a.example/?x=1&y=2")
+                               << QByteArray("a.example/?x=1%26y=2");
+    QTest::newRow("stray percent") << QByteArray("a.example/%zz") << QByteArray("a.example/%25zz");
+    // QUrl holds an escaped unreserved character as the character itself and
+    // writes escapes in capitals; both forms mean the same address.
+    QTest::newRow("escape kept") << QByteArray("a.example/%41%E2") << QByteArray("a.example/A%E2");
+    QTest::newRow("lower-case escape kept")
+        << QByteArray("a.example/%4a%e2") << QByteArray("a.example/J%E2");
+    QTest::newRow("one hex digit") << QByteArray("a.example/%4") << QByteArray("a.example/%254");
+    QTest::newRow("percent at the end") << QByteArray("a.example/%") << QByteArray("a.example/%25");
+    QTest::newRow("percent before an escape")
+        << QByteArray("a.example/%%41") << QByteArray("a.example/%25A");
+    QTest::newRow("escaped percent kept")
+        << QByteArray("a.example/%25") << QByteArray("a.example/%25");
+    QTest::newRow("characters an address cannot hold")
+        << QByteArray("a.example/\"{}|\\^`<>")
+        << QByteArray("a.example/%22%7B%7D%7C%5C%5E%60%3C%3E");
+    QTest::newRow("characters it can hold")
+        << QByteArray("a.example/[]'!$()*,;:@/?=~") << QByteArray("a.example/[]'!$()*,;:@/?=~");
+}
+
+void TestQueryUrl::browserUrl()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QByteArray, encoded);
+    const QUrl url = ::browserUrl(MakeQueryUrl(entry));
+    QVERIFY2(url.isValid(), qPrintable(url.errorString()));
+    QCOMPARE(url.toEncoded(), query(encoded));
+    QCOMPARE(::browserRefusal(url), QString());
+}
+
+void TestQueryUrl::browserRefusal_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QString>("refusal"); // empty: taken
+
+    // The query address of an entry of n bytes is twice that plus this.
+    const qsizetype around = MakeQueryUrl("").size();
+    const qsizetype longest = (MaxBrowserAddress - around) / 2;
+    static_assert(MaxBrowserAddress == 2 * 1024 * 1024);
+    QCOMPARE((MaxBrowserAddress - around) % 2, 0);
+    QTest::newRow("longest query the view takes")
+        << MakeQueryUrl(QByteArray(longest, 'a')) << QString();
+    QTest::newRow("one byte more") << MakeQueryUrl(QByteArray(longest + 1, 'a'))
+                                   << "The address is 2097154 characters long; the browser view "
+                                      "takes at most 2097152";
+    // Escaping makes the address longer than its bytes.
+    QTest::newRow("letters count as their escapes")
+        << MakeQueryUrl(QByteArray("я").repeated(longest / 6 + 1))
+        << QStringLiteral("The address is %1 characters long; the browser view takes at most "
+                          "2097152")
+               .arg(around + 2 * 6 * (longest / 6 + 1));
+    QTest::newRow("no scheme") << QByteArray("example.com") << "Invalid address";
+    QTest::newRow("blank in the host")
+        << QByteArray("http://bad host[/")
+        << "Invalid hostname (contains invalid characters); source was \"http://bad%20host[/\"; "
+           "scheme = \"http\", host = \"\", path = \"/\"";
+}
+
+void TestQueryUrl::browserRefusal()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QString, refusal);
+    QCOMPARE(::browserRefusal(::browserUrl(address)), refusal);
 }
 
 QTEST_GUILESS_MAIN(TestQueryUrl)

@@ -5,6 +5,11 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
+Q_DECLARE_METATYPE(FileStep)
+
 class TestRuntime : public QObject
 {
     Q_OBJECT
@@ -15,9 +20,14 @@ private slots:
     void errorBoxText();
     void inOutMessages_data();
     void inOutMessages();
+    void errnoCodes_data();
+    void errnoCodes();
+    void namedCodesMeanWhatTheySay();
     void randomDraws();
     void displayText_data();
     void displayText();
+    void clippedDisplayText_data();
+    void clippedDisplayText();
 };
 
 void TestRuntime::strToInt_data()
@@ -120,6 +130,10 @@ void TestRuntime::inOutMessages_data()
     QTest::newRow("106") << 106 << "Invalid numeric input";
     QTest::newRow("32 sharing") << 32 << "I/O error 32";
     QTest::newRow("112 disk full") << 112 << "I/O error 112";
+    QTest::newRow("19 write protected") << 19 << "I/O error 19";
+    QTest::newRow("29 write fault") << 29 << "I/O error 29";
+    QTest::newRow("30 read fault") << 30 << "I/O error 30";
+    QTest::newRow("59 network") << 59 << "I/O error 59";
 }
 
 void TestRuntime::inOutMessages()
@@ -127,6 +141,90 @@ void TestRuntime::inOutMessages()
     QFETCH(int, code);
     QFETCH(QString, message);
     QCOMPARE(EInOutError(code).message(), message);
+}
+
+void TestRuntime::errnoCodes_data()
+{
+    QTest::addColumn<int>("err");
+    QTest::addColumn<FileStep>("step");
+    QTest::addColumn<int>("code");
+
+    const auto row = [](const char *name, int err, FileStep step, int code) {
+        QTest::newRow(name) << err << step << code;
+    };
+    row("ENOENT", ENOENT, FileStep::Open, 2);
+    row("ENOTDIR", ENOTDIR, FileStep::Open, 3);
+    row("ENAMETOOLONG", ENAMETOOLONG, FileStep::Open, 3);
+    row("EMFILE", EMFILE, FileStep::Open, 4);
+    row("ENFILE", ENFILE, FileStep::Open, 4);
+    row("EACCES", EACCES, FileStep::Open, 5);
+    row("EPERM", EPERM, FileStep::Open, 5);
+    row("EISDIR", EISDIR, FileStep::Open, 5);
+    row("EROFS", EROFS, FileStep::Open, 19);
+    row("EIO reading", EIO, FileStep::Read, 30);
+    row("EIO opening", EIO, FileStep::Open, 30);
+    row("EIO writing", EIO, FileStep::Write, 29);
+    row("EIO closing", EIO, FileStep::Close, 29);
+    row("ENOSPC writing", ENOSPC, FileStep::Write, 112);
+    row("ENOSPC closing", ENOSPC, FileStep::Close, 112);
+    row("EDQUOT", EDQUOT, FileStep::Write, 112);
+    row("ETXTBSY", ETXTBSY, FileStep::Open, 32);
+    row("EAGAIN opening (a lease)", EAGAIN, FileStep::Open, 32);
+    row("EAGAIN reading (a lock)", EAGAIN, FileStep::Read, 33);
+    row("ENETDOWN", ENETDOWN, FileStep::Read, 59);
+    row("ENETUNREACH", ENETUNREACH, FileStep::Write, 59);
+    row("EHOSTDOWN", EHOSTDOWN, FileStep::Open, 59);
+    row("ECONNRESET", ECONNRESET, FileStep::Read, 59);
+    row("ETIMEDOUT", ETIMEDOUT, FileStep::Read, 59);
+    row("ESTALE", ESTALE, FileStep::Close, 59);
+    row("ENOMEM", ENOMEM, FileStep::Read, 8);
+    row("EINVAL opening", EINVAL, FileStep::Open, 123);
+    row("EINVAL reading", EINVAL, FileStep::Read, 87);
+    row("ELOOP", ELOOP, FileStep::Open, 1921);
+    row("EFBIG", EFBIG, FileStep::Write, 223);
+    row("ENXIO", ENXIO, FileStep::Open, 21);
+    row("EBUSY", EBUSY, FileStep::Open, 170);
+    row("unknown errno opening", 10000, FileStep::Open, 31);
+    row("unknown errno reading", 10000, FileStep::Read, 30);
+    row("unknown errno writing", 10000, FileStep::Write, 29);
+}
+
+void TestRuntime::errnoCodes()
+{
+    QFETCH(int, err);
+    QFETCH(FileStep, step);
+    QFETCH(int, code);
+    QCOMPARE(EInOutError::codeFromErrno(err, step), code);
+    QCOMPARE(EInOutError::fromErrno(err, step).errorCode(), code);
+}
+
+// Every errno the system knows, at every step: a code with a name of its own
+// comes only from the errno values that mean it.
+void TestRuntime::namedCodesMeanWhatTheySay()
+{
+    const QMap<int, QList<int>> meaning = {
+        {2, {ENOENT}},
+        {3, {ENOTDIR, ENAMETOOLONG}},
+        {4, {EMFILE, ENFILE}},
+        {5, {EACCES, EPERM, EISDIR}},
+        {32, {ETXTBSY, EAGAIN}},
+        {100, {}},
+        {101, {}},
+        {106, {}},
+        {112, {ENOSPC, EDQUOT}},
+    };
+    for (int err = 1; err < 200; ++err) {
+        for (const FileStep step :
+             {FileStep::Open, FileStep::Read, FileStep::Write, FileStep::Close}) {
+            const int code = EInOutError::codeFromErrno(err, step);
+            if (meaning.contains(code))
+                QVERIFY2(meaning[code].contains(err),
+                         qPrintable(QStringLiteral("errno %1 (%2) gives code %3")
+                                        .arg(err)
+                                        .arg(QString::fromLocal8Bit(strerror(err)))
+                                        .arg(code)));
+        }
+    }
 }
 
 void TestRuntime::randomDraws()
@@ -154,6 +252,12 @@ void TestRuntime::displayText_data()
                            << QString::fromUtf8("пр.рф");
     QTest::newRow("windows-1251") << QByteArray("\xef\xf0.\xf0\xf4") << QString::fromUtf8("пр.рф");
     QTest::newRow("empty") << QByteArray() << "";
+    // Byte strings that look like UTF-8 but are not read as Windows-1251.
+    QTest::newRow("cut sequence") << QByteArray("\xd0\xbf\xd1") << QString::fromUtf8("РїС");
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QString::fromUtf8("АЇ");
+    QTest::newRow("encoded surrogate")
+        << QByteArray("\xed\xa0\x80") << QString::fromUtf8("н\u00a0Ђ");
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << QString::fromUtf8("😀");
 }
 
 void TestRuntime::displayText()
@@ -161,6 +265,55 @@ void TestRuntime::displayText()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(::displayText(bytes), text);
+}
+
+namespace
+{
+const QString Ellipsis = QString(QChar(0x2026));
+} // namespace
+
+void TestRuntime::clippedDisplayText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+
+    const QString cyr = QString::fromUtf8("п");
+    const QByteArray cyrUtf8("\xd0\xbf");
+    const QByteArray cyr1251("\xef");
+    const QString smile = QString::fromUtf8("😀");
+    const QByteArray smileUtf8("\xf0\x9f\x98\x80");
+
+    QTest::newRow("short") << QByteArray("example.com") << "example.com";
+    QTest::newRow("1000 characters") << QByteArray(1000, 'a') << QString(1000, 'a');
+    QTest::newRow("1001 characters") << QByteArray(1001, 'a') << QString(1000, 'a') + Ellipsis;
+    QTest::newRow("20 MB") << QByteArray(20 << 20, 'a') << QString(1000, 'a') + Ellipsis;
+    QTest::newRow("utf-8, 1000 letters") << cyrUtf8.repeated(1000) << cyr.repeated(1000);
+    QTest::newRow("utf-8, 1001 letters") << cyrUtf8.repeated(1001) << cyr.repeated(1000) + Ellipsis;
+    // The prefix the clip decodes ends inside a two-byte letter: it must not
+    // turn the entry into Windows-1251 nor show half a letter.
+    QTest::newRow("utf-8 cut inside a letter")
+        << "a" + cyrUtf8.repeated(5000) << "a" + cyr.repeated(999) + Ellipsis;
+    QTest::newRow("utf-8 cut inside a four-byte character")
+        << "ab" + smileUtf8.repeated(3000) << "ab" + smile.repeated(998) + Ellipsis;
+    QTest::newRow("four-byte characters count once")
+        << smileUtf8.repeated(1000) << smile.repeated(1000);
+    QTest::newRow("windows-1251, 1001 letters")
+        << cyr1251.repeated(1001) << cyr.repeated(1000) + Ellipsis;
+    // Valid UTF-8 as far as the clip reads, but not as a whole: the whole
+    // entry decides, as it does for the full text and the browser address.
+    QTest::newRow("invalid byte far beyond the clip")
+        << cyrUtf8.repeated(100000) + cyr1251 << QString::fromUtf8("Рї").repeated(500) + Ellipsis;
+}
+
+void TestRuntime::clippedDisplayText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString clipped = ::clippedDisplayText(bytes);
+    QCOMPARE(clipped.size(), shown.size());
+    QCOMPARE(clipped, shown);
+    // The clip is always the start of the whole text.
+    QVERIFY(::displayText(bytes).startsWith(clipped.chopped(clipped.endsWith(Ellipsis) ? 1 : 0)));
 }
 
 QTEST_GUILESS_MAIN(TestRuntime)

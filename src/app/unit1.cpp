@@ -205,6 +205,7 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
     makeRed(Label7, 13);
     Label5 = label("Label5", QStringLiteral("Проверка:"), {280, 605, 53, 13});
     Label6 = label("Label6", QString(), {336, 606, 3, 13});
+    Label6->setTextFormat(Qt::PlainText); // it shows entries, which may hold "<b>"
 
     Timer1 = new IntervalTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -1,5 +1,6 @@
 #include "web_browser.h"
 
+#include "check/browser_address.h"
 #include "runtime/errors.h"
 
 #include <QUrl>
@@ -17,15 +18,11 @@ WebBrowser::WebBrowser(QWidget *parent) : BrowserWidget(parent), m_view(new QWeb
 
 void WebBrowser::navigate(const QByteArray &url)
 {
-    const QUrl target(QString::fromLocal8Bit(url), QUrl::TolerantMode);
-    if (!target.isValid() || target.isRelative()) {
-        QString why = target.errorString();
-        if (why.isEmpty())
-            why = QStringLiteral("Invalid address");
-        while (!why.isEmpty() && (why.back() == QLatin1Char(' ') || why.back() == QLatin1Char('.')))
-            why.chop(1);
-        throw Exception(why);
-    }
+    // A refused address leaves the view on the page it shows.
+    const QUrl target = browserUrl(url);
+    const QString refusal = browserRefusal(target);
+    if (!refusal.isEmpty())
+        throw Exception(refusal);
     m_view->load(target);
 }
 

@@ -13,9 +13,10 @@ class WebBrowser : public BrowserWidget
 public:
     explicit WebBrowser(QWidget *parent = nullptr);
 
-    // The 8-bit address is widened with the locale's code page and handed to
-    // the view as a plain GET navigation. An address the view cannot take
-    // throws Exception with its description.
+    // The 8-bit address becomes browserUrl(url) and is handed to the view as
+    // a plain GET navigation. An address the view cannot take, one too long
+    // for it included, throws Exception with its description and navigates
+    // nothing.
     void navigate(const QByteArray &url) override;
 
     QWebEngineView *view() const { return m_view; }

@@ -34,8 +34,10 @@ ProxyFields WindowAutoRunView::proxyFields() const
 
 void WindowAutoRunView::showEntry(const QByteArray &entry)
 {
-    // The label grows with its text.
-    m_form.Label6->setText(displayText(entry));
+    // The label grows with its text, which is clipped: a long entry would
+    // otherwise stretch it across the window and cost its length at every
+    // paint.
+    m_form.Label6->setText(clippedDisplayText(entry));
     m_form.Label6->adjustSize();
 }
 

@@ -10,6 +10,8 @@ void WindowPrompts::showError(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
                     QMessageBox::Ok, m_owner);
+    // Messages can quote an entry or an address, which may hold "<b>".
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -31,12 +33,15 @@ std::optional<QString> WindowPrompts::openFileName(const QString &initial,
     // reports the error.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
-    if (!filters.isEmpty())
+    if (filters.contains(m_openFilter))
+        dialog.selectNameFilter(m_openFilter);
+    else if (!filters.isEmpty())
         dialog.selectNameFilter(filters.first());
     if (!initial.isEmpty())
         dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    m_openFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().first();
 }
 

@@ -18,6 +18,9 @@ public:
 
 private:
     QWidget *m_owner;
+    // The filter chosen last in the open dialog, kept for the program's run
+    // as the dialog's last file name is.
+    QString m_openFilter;
 };
 
 // The box shown when the program cannot start: "Application Error", stop

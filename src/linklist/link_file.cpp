@@ -19,17 +19,46 @@ namespace
 
 constexpr qsizetype BlockSize = 1 << 20;
 
+// Whether the folder that would hold name exists: a name that is missing
+// from an existing folder is "File not found", one whose folder is missing is
+// a path that was not found.
+bool folderExists(const QByteArray &name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : name.left(slash);
+    struct stat info;
+    return ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isSpecialFile(const QByteArray &name)
+{
+    struct stat info;
+    return ::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// What the loader may open: only a regular file comes to an end. A FIFO can
+// wait for ever and a device can give bytes until memory runs out; both are
+// refused as the opening of a directory is.
+enum class Accept { RegularOnly, Anything };
+
 class FileDescriptor
 {
 public:
-    FileDescriptor(const QString &path, int flags)
+    FileDescriptor(const QString &path, int flags, Accept accept = Accept::Anything)
     {
         const QByteArray name = QFile::encodeName(path);
         do
             m_fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
         while (m_fd < 0 && errno == EINTR);
-        if (m_fd < 0)
-            throw EInOutError::fromErrno(errno);
+        if (m_fd >= 0)
+            return;
+        const int err = errno;
+        if (err == ENOENT && !folderExists(name))
+            throw EInOutError(IoCode::PathNotFound);
+        // A socket, or a device without its driver, cannot even be opened.
+        if (accept == Accept::RegularOnly && isSpecialFile(name))
+            throw EInOutError(IoCode::AccessDenied);
+        throw EInOutError::fromErrno(err, FileStep::Open);
     }
     ~FileDescriptor()
     {
@@ -41,6 +70,15 @@ public:
 
     int fd() const { return m_fd; }
 
+    // Opened without blocking so that a FIFO without a partner cannot hang
+    // the window in open(); the transfers after it may block as usual.
+    void setBlocking()
+    {
+        const int flags = ::fcntl(m_fd, F_GETFL);
+        if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            throw EInOutError::fromErrno(errno, FileStep::Open);
+    }
+
     // Closing can be where a delayed write error shows (a full disk on a
     // network file system), so its result counts.
     void close()
@@ -48,7 +86,7 @@ public:
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && errno != EINTR)
-            throw EInOutError::fromErrno(errno);
+            throw EInOutError::fromErrno(errno, FileStep::Close);
     }
 
 private:
@@ -62,7 +100,7 @@ void writeAll(int fd, const char *data, qsizetype size)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw EInOutError::fromErrno(errno);
+            throw EInOutError::fromErrno(errno, FileStep::Write);
         }
         data += written;
         size -= written;
@@ -73,23 +111,27 @@ void writeAll(int fd, const char *data, qsizetype size)
 
 void loadLinkFile(const QString &path, LinkList &list)
 {
-    FileDescriptor file(path, O_RDONLY);
+    loadLinkFile(path, list, ::read);
+}
+
+void loadLinkFile(const QString &path, LinkList &list, const ReadCall &read)
+{
+    FileDescriptor file(path, O_RDONLY | O_NONBLOCK, Accept::RegularOnly);
     struct stat info;
     if (::fstat(file.fd(), &info) != 0)
-        throw EInOutError::fromErrno(errno);
-    // Opening a directory for reading succeeds here; refuse it as the open
-    // that it is, before the list is touched.
-    if (S_ISDIR(info.st_mode))
-        throw EInOutError::fromErrno(EISDIR);
+        throw EInOutError::fromErrno(errno, FileStep::Open);
+    // Before the list is touched.
+    if (!S_ISREG(info.st_mode))
+        throw EInOutError(IoCode::AccessDenied);
 
     LinkLines lines;
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
+    if (info.st_size > 0)
         lines.reserve(qsizetype(info.st_size));
 
     QByteArray block(BlockSize, Qt::Uninitialized);
     int readError = 0;
     while (!lines.atEndMark()) {
-        const ssize_t got = ::read(file.fd(), block.data(), size_t(block.size()));
+        const ssize_t got = read(file.fd(), block.data(), size_t(block.size()));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -100,7 +142,9 @@ void loadLinkFile(const QString &path, LinkList &list)
             break;
         lines.feed(QByteArrayView(block.constData(), got));
     }
-    if (!readError)
+    if (readError)
+        lines.entries().discardPending(); // a line cut short by the failure
+    else
         lines.finish();
 
     // The file is open: from here the list is replaced, and a read failure
@@ -108,7 +152,7 @@ void loadLinkFile(const QString &path, LinkList &list)
     lines.entries().squeeze();
     list.assign(std::move(lines.entries()));
     if (readError)
-        throw EInOutError::fromErrno(readError);
+        throw EInOutError::fromErrno(readError, FileStep::Read);
     file.close();
 }
 
@@ -117,7 +161,8 @@ void exportLinks(const QString &path, const LinkList &list, bool bad)
     static constexpr QByteArrayView Scheme = "http://";
     static constexpr QByteArrayView LineEnd = "\r\n";
 
-    FileDescriptor file(path, O_WRONLY | O_CREAT | O_TRUNC);
+    FileDescriptor file(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
+    file.setBlocking();
     QByteArray buffer;
     buffer.reserve(BlockSize);
     const int count = list.count();

@@ -83,6 +83,7 @@ void LinkList::assign(PackedTexts texts)
     beginResetModel();
     m_texts = std::move(texts);
     m_bad = QBitArray(m_texts.count());
+    m_longIsUtf8.clear();
     endResetModel();
     // A reset already drops the selection; say so rather than rely on it.
     m_selection->clear();
@@ -124,12 +125,23 @@ QVariant LinkList::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(m_texts.at(index.row()).toByteArray());
+        return shownText(index.row());
     case Qt::CheckStateRole:
         return m_bad.testBit(index.row()) ? Qt::Checked : Qt::Unchecked;
     default:
         return QVariant();
     }
+}
+
+QString LinkList::shownText(int index) const
+{
+    const QByteArrayView text = m_texts.at(index);
+    if (text.size() <= DisplayPrefixBytes)
+        return clippedDisplayText(text);
+    auto known = m_longIsUtf8.constFind(index);
+    if (known == m_longIsUtf8.cend())
+        known = m_longIsUtf8.insert(index, isUtf8Text(text));
+    return clippedDisplayText(text, *known);
 }
 
 bool LinkList::setData(const QModelIndex &index, const QVariant &value, int role)

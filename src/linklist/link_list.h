@@ -1,6 +1,8 @@
 // The link list: the addresses to check, in file order, each with its bad
 // mark, and the list's selection. It is the model of the window's check list;
-// the view shares selectionModel(), so a click there moves itemIndex().
+// the view shares selectionModel(), so a click there moves itemIndex(). The
+// view shows each entry clipped to its first DisplayLimit characters; what it
+// costs to show an entry does not depend on the entry's length.
 #pragma once
 
 #include "linklist/packed_texts.h"
@@ -8,6 +10,7 @@
 #include <QAbstractListModel>
 #include <QBitArray>
 #include <QByteArray>
+#include <QHash>
 
 class QItemSelectionModel;
 
@@ -54,8 +57,12 @@ public:
 private:
     void checkIndex(int index) const;
     void markChanged(int index);
+    QString shownText(int index) const;
 
     PackedTexts m_texts;
     QBitArray m_bad;
+    // Whether a long entry is valid UTF-8, found out once: the list shows only
+    // the start of such an entry, but the whole of it decides how it reads.
+    mutable QHash<int, bool> m_longIsUtf8;
     QItemSelectionModel *m_selection;
 };

@@ -6,51 +6,102 @@ Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_
 
 EInOutError::EInOutError(int code) : Exception(messageForCode(code)), m_code(code) {}
 
-int EInOutError::codeFromErrno(int err)
+int EInOutError::codeFromErrno(int err, FileStep step)
 {
+    using namespace IoCode;
+    const bool reading = step == FileStep::Open || step == FileStep::Read;
     switch (err) {
+    // ENOENT for a name whose folder is missing is PathNotFound; only the
+    // caller, who knows the name, can tell the two apart.
     case ENOENT:
+        return FileNotFound;
     case ENOTDIR:
-        return 2;
     case ENAMETOOLONG:
+        return PathNotFound;
+    case ELOOP:
+        return CannotResolveName;
     case EINVAL:
+        // On opening, a name the file system cannot hold; later, a file that
+        // does not take the call.
+        return step == FileStep::Open ? InvalidName : InvalidParameter;
     case EILSEQ:
-        return 3;
+        return InvalidName;
     case EMFILE:
     case ENFILE:
-        return 4;
+        return TooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
+        return AccessDenied;
     case EROFS:
-        return 5;
+        return WriteProtect;
     case ENOSPC:
     case EDQUOT:
-        return 112; // "disk full" as the operating system reports it
-    case EBUSY:
+        return DiskFull;
+    case EFBIG:
+    case EOVERFLOW:
+        return FileTooLarge;
+    case EIO:
+        return reading ? ReadFault : WriteFault;
     case ETXTBSY:
-        return 32; // sharing violation
+        return SharingViolation;
+    case EAGAIN:
+        // Opening without blocking meets another program's lease; reading and
+        // writing meet its lock.
+        return step == FileStep::Open ? SharingViolation : LockViolation;
+    case EBUSY:
+        return Busy;
+    case ENXIO:
+    case ENODEV:
+        return NotReady;
+    case ENOMEM:
+        return NotEnoughMemory;
+    case EBADF:
+        return InvalidHandle;
+    case EEXIST:
+        return FileExists;
+    case EPIPE:
+        return BrokenPipe;
+    case ENOTSUP:
+        return NotSupported;
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ESTALE:
+    case ENOLINK:
+    case ECOMM:
+    case EREMOTEIO:
+        return NetworkError;
     default:
-        return err;
+        if (step == FileStep::Open)
+            return GeneralFailure;
+        return reading ? ReadFault : WriteFault;
     }
 }
 
 QString EInOutError::messageForCode(int code)
 {
     switch (code) {
-    case 2:
+    case IoCode::FileNotFound:
         return QStringLiteral("File not found");
-    case 3:
+    case IoCode::PathNotFound:
         return QStringLiteral("Invalid filename");
-    case 4:
+    case IoCode::TooManyOpenFiles:
         return QStringLiteral("Too many open files");
-    case 5:
+    case IoCode::AccessDenied:
         return QStringLiteral("File access denied");
-    case 100:
+    case IoCode::RtlBeyondEndOfFile:
         return QStringLiteral("Read beyond end of file");
-    case 101:
+    case IoCode::RtlDiskFull:
         return QStringLiteral("Disk full");
-    case 106:
+    case IoCode::RtlInvalidNumericInput:
         return QStringLiteral("Invalid numeric input");
     default:
         return QStringLiteral("I/O error %1").arg(code);

@@ -1,0 +1,255 @@
+// The window's real file dialogs (Qt's own, not the desktop's), driven by
+// keys as a user would: the open dialog's filters, a name that does not
+// exist, the question before a file is replaced, and the filter kept for the
+// next dialog. A dialog still open at its deadline is closed, so a failing
+// step cannot hang the test.
+#include "app/window_prompts.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace
+{
+
+constexpr int Deadline = 10000;
+
+// The modal widget of that kind once it is up, or nullptr at the deadline.
+template <class T> T *waitForModal()
+{
+    QDeadlineTimer deadline(Deadline);
+    while (!deadline.hasExpired()) {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            // Keys go where the user's would: to the active window.
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w, int(deadline.remainingTime())))
+                return nullptr;
+            return w;
+        }
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+// Runs the user's part while the dialog's own event loop runs; whatever the
+// part leaves open is closed at the deadline.
+class User
+{
+public:
+    explicit User(std::function<void()> part)
+    {
+        QTimer::singleShot(0, [part] { part(); });
+        m_closer.setSingleShot(true);
+        QObject::connect(&m_closer, &QTimer::timeout, [] {
+            while (QWidget *w = QApplication::activeModalWidget()) {
+                qWarning("closing a dialog left open: %s", w->metaObject()->className());
+                if (auto *dialog = qobject_cast<QDialog *>(w))
+                    dialog->reject();
+                else
+                    w->close();
+            }
+        });
+        m_closer.start(3 * Deadline);
+    }
+
+private:
+    QTimer m_closer;
+};
+
+QLineEdit *nameEdit(QFileDialog *dialog)
+{
+    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+// Replaces the name in the dialog's name field and presses Enter.
+void typeNameAndEnter(QFileDialog *dialog, const QString &name)
+{
+    QLineEdit *edit = nameEdit(dialog);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, name);
+    // The name completer's list, if it came up, takes the first Enter.
+    if (edit->completer() && edit->completer()->popup()->isVisible())
+        QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestWindowPrompts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void openDialogFilters();
+    void nameThatDoesNotExist();
+    void replaceQuestion_data();
+    void replaceQuestion();
+    void chosenFilterIsKept();
+    void errorBoxShowsPlainText();
+
+private:
+    const QStringList filters{QStringLiteral("txt (*.txt)"), QStringLiteral("php (*.php)")};
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestWindowPrompts::initTestCase()
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+void TestWindowPrompts::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestWindowPrompts::openDialogFilters()
+{
+    WindowPrompts prompts(nullptr);
+    QStringList offered;
+    QString chosen;
+    QString startName;
+    User user([&] {
+        QFileDialog *dialog = waitForModal<QFileDialog>();
+        QVERIFY(dialog);
+        offered = dialog->nameFilters();
+        chosen = dialog->selectedNameFilter();
+        startName = nameEdit(dialog)->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    const auto answer = prompts.openFileName(m_dir->filePath("last.txt"), filters);
+    QCOMPARE(answer, std::nullopt);
+    QCOMPARE(offered, filters);
+    QCOMPARE(chosen, filters.first());
+    QCOMPARE(startName, QStringLiteral("last.txt"));
+}
+
+void TestWindowPrompts::nameThatDoesNotExist()
+{
+    WindowPrompts prompts(nullptr);
+    const QString missing = m_dir->filePath("missing.txt");
+    User user([&] {
+        QFileDialog *dialog = waitForModal<QFileDialog>();
+        QVERIFY(dialog);
+        typeNameAndEnter(dialog, missing);
+    });
+    QCOMPARE(prompts.openFileName(QString(), filters), std::optional<QString>(missing));
+}
+
+void TestWindowPrompts::replaceQuestion_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no, then cancel") << false;
+}
+
+// An existing file is replaced only after a question: one wrong name must
+// not destroy the user's input list.
+void TestWindowPrompts::replaceQuestion()
+{
+    QFETCH(bool, replace);
+    const QString existing = m_dir->filePath("links.txt");
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    WindowPrompts prompts(nullptr);
+    bool asked = false;
+    // The question is a box of its own, modal over the dialog while Enter is
+    // still being handled: the answer is given from that box's event loop.
+    const auto answerQuestion = [&] {
+        QMessageBox *question = waitForModal<QMessageBox>();
+        QVERIFY(question);
+        asked = true;
+        QAbstractButton *button = question->button(replace ? QMessageBox::Yes : QMessageBox::No);
+        QVERIFY(button);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    User user([&] {
+        QFileDialog *dialog = waitForModal<QFileDialog>();
+        QVERIFY(dialog);
+        QTimer::singleShot(0, answerQuestion);
+        typeNameAndEnter(dialog, existing);
+        if (!replace) {
+            QFileDialog *still = waitForModal<QFileDialog>();
+            QCOMPARE(still, dialog);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    const auto answer = prompts.saveFileName(QString());
+    QVERIFY(asked);
+    QCOMPARE(answer, replace ? std::optional<QString>(existing) : std::nullopt);
+}
+
+// The filter chosen in one open dialog is where the next one starts, for the
+// program's run: a new window starts at "txt" again. A cancelled dialog keeps
+// nothing.
+void TestWindowPrompts::chosenFilterIsKept()
+{
+    WindowPrompts prompts(nullptr);
+    const QString name = m_dir->filePath("list.php");
+    User choosePhp([&] {
+        QFileDialog *dialog = waitForModal<QFileDialog>();
+        QVERIFY(dialog);
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        QCOMPARE(dialog->selectedNameFilter(), filters.at(1));
+        typeNameAndEnter(dialog, name);
+    });
+    QCOMPARE(prompts.openFileName(QString(), filters), std::optional<QString>(name));
+
+    const auto chosenIn = [&](WindowPrompts &p, Qt::Key key) {
+        QString chosen;
+        User look([&] {
+            QFileDialog *dialog = waitForModal<QFileDialog>();
+            QVERIFY(dialog);
+            chosen = dialog->selectedNameFilter();
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            types->setFocus();
+            QTest::keyClick(types, key);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        p.openFileName(name, filters);
+        return chosen;
+    };
+    QCOMPARE(chosenIn(prompts, Qt::Key_Up), filters.at(1));
+    QCOMPARE(chosenIn(prompts, Qt::Key_Up), filters.at(1)); // the cancelled "txt" is not kept
+    WindowPrompts nextRun(nullptr);
+    QCOMPARE(chosenIn(nextRun, Qt::Key_Down), filters.at(0));
+}
+
+// An error message may quote an entry; the box shows it as written.
+void TestWindowPrompts::errorBoxShowsPlainText()
+{
+    WindowPrompts prompts(nullptr);
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    User user([&] {
+        QMessageBox *box = waitForModal<QMessageBox>();
+        QVERIFY(box);
+        format = box->textFormat();
+        text = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    prompts.showError(QStringLiteral("<b>a.example</b>"));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(text, QStringLiteral("<b>a.example</b>."));
+}
+
+QTEST_MAIN(TestWindowPrompts)
+#include "tst_window_prompts.moc"
