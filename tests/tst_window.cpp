@@ -1,4 +1,3 @@
-#include "app/browser_widget.h"
 #include "app/labeled_edit.h"
 #include "app/start_up.h"
 #include "app/unit1.h"
@@ -6,6 +5,7 @@
 #include "linklist/link_list.h"
 #include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
+#include "support/fake_browser.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
@@ -23,14 +23,6 @@
 
 namespace
 {
-
-class FakeBrowser : public BrowserWidget
-{
-public:
-    using BrowserWidget::BrowserWidget;
-    void navigate(const QByteArray &url) override { visited << url; }
-    QList<QByteArray> visited;
-};
 
 struct Fixture {
     ScriptedPrompts prompts;
