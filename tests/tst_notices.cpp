@@ -1,6 +1,7 @@
 #include "app/notice_texts.h"
 #include "app/notices.h"
 #include "app/web_label.h"
+#include "support/opened_urls.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -77,18 +78,17 @@ private slots:
     void focus();
 
 private:
-    QList<QUrl> opened;
+    std::unique_ptr<OpenedUrls> opener;
 };
 
 void TestNotices::init()
 {
-    opened.clear();
-    TVrWebLabel::setUrlOpener([this](const QUrl &url) { opened.append(url); });
+    opener = std::make_unique<OpenedUrls>();
 }
 
 void TestNotices::cleanup()
 {
-    TVrWebLabel::setUrlOpener({});
+    opener.reset();
 }
 
 void TestNotices::placesAndTexts_data()
@@ -240,7 +240,7 @@ void TestNotices::linksOpenTheirAddresses()
     QVERIFY(QUrl(address).isValid());
     QVERIFY(QUrl(address).host().endsWith(QLatin1String(".example")));
     QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
-    QCOMPARE(opened, QList<QUrl>{QUrl(address)});
+    QCOMPARE(opener->urls, QList<QUrl>{QUrl(address)});
 }
 
 void TestNotices::panelShowsSkyBlueBehindItsLink()
