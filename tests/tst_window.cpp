@@ -49,19 +49,24 @@ struct Fixture {
     }
 };
 
-// Closes the next modal box when it appears and reports what it showed.
-struct BoxSeen {
+// Closes the next modal box when it appears and reports what it showed. It
+// looks for the box until the deadline and then gives up, so a box that never
+// comes fails the test instead of polling for ever; the record being a QObject
+// stops the polling when the test leaves early.
+struct BoxSeen : QObject {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool seen = false;
 };
 
-void closeNextBox(BoxSeen *seen, int key = Qt::Key_Return)
+void closeNextBox(BoxSeen *seen, int key = Qt::Key_Return,
+                  QDeadlineTimer deadline = QDeadlineTimer(10000))
 {
-    QTimer::singleShot(50, [seen, key] {
+    QTimer::singleShot(50, seen, [seen, key, deadline] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box) {
-            closeNextBox(seen, key);
+            if (!deadline.hasExpired())
+                closeNextBox(seen, key, deadline);
             return;
         }
         seen->seen = true;
