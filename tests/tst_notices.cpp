@@ -34,6 +34,8 @@ struct Form {
         palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
         palette.setColor(QPalette::Button, QColor(0xD4, 0xD0, 0xC8));
         widget.setPalette(palette);
+        // As the window: its children take the Button role unless given one.
+        widget.setBackgroundRole(QPalette::Button);
         notices = createNotices(&widget);
     }
 };

@@ -1,6 +1,7 @@
 #include "app/labeled_edit.h"
 #include "app/start_up.h"
 #include "app/unit1.h"
+#include "app/web_label.h"
 #include "app/window_prompts.h"
 #include "linklist/link_list.h"
 #include "runtime/app_title.h"
@@ -87,6 +88,7 @@ private slots:
     void geometry_data();
     void geometry();
     void tabOrder();
+    void panelIsSkyBlue();
     void emptyListButtons();
     void loadFailureKeepsList();
     void markBadWithoutSelection();
@@ -231,6 +233,26 @@ void TestWindow::tabOrder()
         at = at->nextInFocusChain();
     }
     QCOMPARE(met, expected);
+}
+
+void TestWindow::panelIsSkyBlue()
+{
+    Fixture f;
+    TForm1 &w = *f.form;
+    QFrame *panel = w.notices.Panel1;
+    const QColor skyBlue(0xA6, 0xCA, 0xF0);
+    QCOMPARE((QPair<bool, QColor>(panel->autoFillBackground(),
+                                  panel->palette().color(panel->backgroundRole()))),
+             (QPair<bool, QColor>(true, skyBlue)));
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage shown = w.grab(panel->geometry()).toImage();
+    // Off the frame and the children, and behind the see-through headline.
+    const QRect headline = w.notices.VrWebLabel2->geometry();
+    for (const QPoint at : {QPoint(340, 50), QPoint(40, 45), headline.topLeft() + QPoint(1, 1),
+                            headline.bottomRight() - QPoint(1, 1)})
+        QCOMPARE(shown.pixelColor(at).name(), skyBlue.name());
 }
 
 void TestWindow::emptyListButtons()

@@ -103,6 +103,10 @@ Notices createNotices(QWidget *form)
     n.Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     n.Panel1->setLineWidth(1);
     n.Panel1->setFocusPolicy(Qt::NoFocus);
+    // The form fills itself with its Button colour, and a child takes the
+    // parent's background role unless given one: the panel's own role is set
+    // so that the colour given here is the one it fills with.
+    n.Panel1->setBackgroundRole(QPalette::Window);
     QPalette panelPalette = n.Panel1->palette();
     panelPalette.setColor(QPalette::Window, skyBlue);
     n.Panel1->setPalette(panelPalette);
