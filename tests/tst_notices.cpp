@@ -179,7 +179,8 @@ void TestNotices::donationText()
 
     // Plain text in, nothing lost: the box is a flat, editable one.
     QVERIFY(!edit->isReadOnly());
-    QCOMPARE(edit->frameShape(), QFrame::NoFrame);
+    QCOMPARE(edit->frameStyle(), QFrame::Box | QFrame::Plain);
+    QCOMPARE(edit->lineWidth(), 1);
     QCOMPARE(edit->document()->blockCount(), 8);
 }
 

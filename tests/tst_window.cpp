@@ -89,6 +89,8 @@ private slots:
     void geometry();
     void tabOrder();
     void panelIsSkyBlue();
+    void flatControlsHaveOnePixelLine_data();
+    void flatControlsHaveOnePixelLine();
     void emptyListButtons();
     void loadFailureKeepsList();
     void markBadWithoutSelection();
@@ -253,6 +255,38 @@ void TestWindow::panelIsSkyBlue()
     for (const QPoint at : {QPoint(340, 50), QPoint(40, 45), headline.topLeft() + QPoint(1, 1),
                             headline.bottomRight() - QPoint(1, 1)})
         QCOMPARE(shown.pixelColor(at).name(), skyBlue.name());
+}
+
+void TestWindow::flatControlsHaveOnePixelLine_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"CheckListBox1", "RichEdit2", "LabeledEdit1", "LabeledEdit5"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestWindow::flatControlsHaveOnePixelLine()
+{
+    QFETCH(QString, name);
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    auto *control = f.form->findChild<QWidget *>(name);
+    QVERIFY(control);
+    const QImage shown = f.form->grab(control->geometry()).toImage();
+    const QColor line = shown.pixelColor(0, 0);
+    QVERIFY2(line.lightness() < 128, qPrintable(line.name()));
+    // Every pixel of the outer ring is the line; the ring inside it is not.
+    const int w = shown.width(), h = shown.height();
+    for (int x = 0; x < w; ++x) {
+        QCOMPARE(shown.pixelColor(x, 0), line);
+        QCOMPARE(shown.pixelColor(x, h - 1), line);
+    }
+    for (int y = 0; y < h; ++y) {
+        QCOMPARE(shown.pixelColor(0, y), line);
+        QCOMPARE(shown.pixelColor(w - 1, y), line);
+    }
+    QVERIFY(shown.pixelColor(w / 2, 1) != line);
+    QVERIFY(shown.pixelColor(1, h / 2) != line);
 }
 
 void TestWindow::emptyListButtons()

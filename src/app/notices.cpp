@@ -72,7 +72,9 @@ TVrWebLabel *siteLink(QWidget *form)
 QTextEdit *donationBox(QWidget *form)
 {
     auto *edit = place(new QTextEdit(form), "RichEdit2", 720, 440, 305, 185);
-    edit->setFrameShape(QFrame::NoFrame);
+    // Flat: the same one-pixel line as the window's list.
+    edit->setFrameStyle(QFrame::Box | QFrame::Plain);
+    edit->setLineWidth(1);
     edit->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 16));
     edit->setFocusPolicy(Qt::StrongFocus);
     edit->setTabChangesFocus(true);
