@@ -88,6 +88,8 @@ private slots:
     void geometry_data();
     void geometry();
     void tabOrder();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
     void panelIsSkyBlue();
     void flatControlsHaveOnePixelLine_data();
     void flatControlsHaveOnePixelLine();
@@ -235,6 +237,33 @@ void TestWindow::tabOrder()
         at = at->nextInFocusChain();
     }
     QCOMPARE(met, expected);
+}
+
+void TestWindow::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+    QTest::newRow("Space") << Qt::Key_Space;
+}
+
+void TestWindow::returnPressesTheFocusedButton()
+{
+    QFETCH(Qt::Key, key);
+    Fixture f;
+    TForm1 &w = *f.form;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // With an empty list every button's handler leaves the window as it is,
+    // and the dialogs answer from the script.
+    for (QPushButton *b : {w.Button1, w.Button2, w.BitBtn1, w.Button3, w.Button4, w.Button7,
+                           w.Button5, w.Button6, w.Button8, w.Button9}) {
+        b->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), b, 5000);
+        QSignalSpy clicked(b, &QPushButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY2(clicked.size() == 1, qPrintable(b->objectName()));
+    }
 }
 
 void TestWindow::panelIsSkyBlue()

@@ -97,6 +97,8 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(geometry);
+        // Return and Enter press the focused button, as Space does.
+        b->setAutoDefault(true);
         return b;
     };
     const auto label = [this](const char *name, const QString &text, QRect geometry) {
