@@ -109,6 +109,7 @@ void TestWindow::startState()
     Fixture f;
     TForm1 &w = *f.form;
     QCOMPARE(w.windowTitle(), QStringLiteral("Pelmik 1.02"));
+    QCOMPARE(w.windowIconText(), applicationTitle());
     QCOMPARE(w.objectName(), QStringLiteral("Form1"));
     QCOMPARE(w.links().count(), 0);
     QCOMPARE(w.links().itemIndex(), -1);

@@ -6,6 +6,7 @@
 #include "linklist/link_list.h"
 #include "linklist/list_files.h"
 #include "rich_edit.h"
+#include "runtime/app_title.h"
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
@@ -73,6 +74,8 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelmik 1.02"));
+    // The taskbar's label is the application title, not the caption.
+    setWindowIconText(applicationTitle());
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
