@@ -2,6 +2,7 @@
 
 #include "runtime/errors.h"
 
+#include <QChildEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -13,6 +14,16 @@ WebBrowser::WebBrowser(QWidget *parent) : BrowserWidget(parent), m_view(new QWeb
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    m_view->installEventFilter(this);
+}
+
+bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    // Told once the new widget is complete, not from inside its constructor.
+    if (watched == m_view && event->type() == QEvent::ChildAdded &&
+        static_cast<QChildEvent *>(event)->child()->isWidgetType())
+        QMetaObject::invokeMethod(this, &BrowserWidget::focusWidgetAdded, Qt::QueuedConnection);
+    return BrowserWidget::eventFilter(watched, event);
 }
 
 void WebBrowser::navigate(const QByteArray &url)

@@ -20,6 +20,9 @@ public:
 
     QWebEngineView *view() const { return m_view; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWebEngineView *m_view;
 };
