@@ -1,4 +1,5 @@
 #include "app_icon.h"
+#include "engine_check.h"
 #include "start_up.h"
 #include "unit1.h"
 #include "web_browser.h"
@@ -12,5 +13,8 @@ int main(int argc, char *argv[])
     app.setWindowIcon(applicationIcon());
     installFontSubstitutes();
 
-    return runApplication(app, [] { return std::make_unique<TForm1>(); });
+    return runApplication(app, [] {
+        requireWebEngine();
+        return std::make_unique<TForm1>();
+    });
 }
