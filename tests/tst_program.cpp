@@ -1,7 +1,9 @@
 // The program as the user starts it: the real binary on the X display,
 // driven from outside with the keyboard and the mouse.
+#include "support/scripted_server.h"
 #include "support/x_display.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,7 +18,7 @@ const QString mainWindow = QStringLiteral("^Pelmik 1\\.02$");
 class Program
 {
 public:
-    explicit Program(const QMap<QString, QString> &variables)
+    explicit Program(const QMap<QString, QString> &variables, const QStringList &arguments = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -25,7 +27,7 @@ public:
             env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(qEnvironmentVariable("PELMIK_BINARY"), QStringList());
+        process.start(qEnvironmentVariable("PELMIK_BINARY"), arguments);
     }
     ~Program()
     {
@@ -33,6 +35,22 @@ public:
             process.kill();
             process.waitForFinished(5000);
         }
+    }
+
+    // Asks the window to close, as a window manager's close button does, and
+    // returns the exit code, or -1 when the program did not end normally in
+    // time. A request that comes while the window is still busy with a click
+    // is now and then lost, so it is made again, as a user would click again.
+    int closeAndWait(quint32 window, int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        do {
+            if (!XDisplay::requestClose(window))
+                return -1;
+            if (process.waitForFinished(2000))
+                break;
+        } while (!deadline.hasExpired());
+        return waitForExit(0);
     }
 
     // The exit code, or -1 when the program did not end normally in time.
@@ -46,6 +64,17 @@ public:
 
     QProcess process;
 };
+
+// Every file below the folder; empty folders do not count.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size() + 1);
+    return files;
+}
 
 // A home and the XDG folders of a user who has never run anything.
 struct EmptyHome {
@@ -70,6 +99,13 @@ struct EmptyHome {
     }
 };
 
+QByteArray page()
+{
+    const QByteArray body = "<html><body><p>hghltd</p></body></html>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 } // namespace
 
 class TestProgram : public QObject
@@ -79,6 +115,7 @@ private slots:
     void initTestCase();
     void engineThatCannotStart_data();
     void engineThatCannotStart();
+    void runLeavesNothingInHome();
 };
 
 void TestProgram::initTestCase()
@@ -110,6 +147,56 @@ void TestProgram::engineThatCannotStart()
     QVERIFY(XDisplay::focus(box));
     QVERIFY(XDisplay::key(QStringLiteral("Return")));
     QCOMPARE(program.waitForExit(30000), 1);
+}
+
+void TestProgram::runLeavesNothingInHome()
+{
+    // The search service's answers come from here: the engine is pointed at
+    // it as its proxy, so nothing leaves the machine.
+    ScriptedServer server([](const ScriptedServer::Request &) { return Script().send(page()); });
+    QTemporaryDir work;
+    const QString links = work.filePath(QStringLiteral("links.txt"));
+    QFile file(links);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("site.example\n");
+    file.close();
+
+    EmptyHome home;
+    auto variables = home.variables;
+    Program program(variables, {QStringLiteral("--webEngineArgs"),
+                                QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port())});
+    const quint32 window = XDisplay::waitForWindow(mainWindow, 60000);
+    QVERIFY2(window, "the window did not come");
+
+    // "Загрузить URLs" opens the file dialog; the name typed there is loaded.
+    QVERIFY(XDisplay::click(window, {22 + 48, 472 + 12}));
+    quint32 dialog = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (quint32 w : XDisplay::windows(QStringLiteral(".")))
+                if (w != window)
+                    dialog = w;
+            return dialog != 0;
+        }(),
+        30000);
+    QVERIFY(XDisplay::focus(dialog));
+    QVERIFY(XDisplay::type(links));
+    QVERIFY(XDisplay::key(QStringLiteral("Return")));
+    QTRY_VERIFY_WITH_TIMEOUT(!XDisplay::windows(QStringLiteral(".")).contains(dialog), 30000);
+
+    // "Начать" shows the first entry's query in the view.
+    QVERIFY(XDisplay::click(window, {272 + 37, 8 + 12}));
+    const auto asked = [&] {
+        for (const ScriptedServer::Request &r : server.requests())
+            if (r.head.contains("/yandsearch") && r.head.contains("site.example"))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(asked(), 60000);
+
+    QCOMPARE(program.closeAndWait(window, 60000), 0);
+    const QStringList left = filesBelow(home.dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -1,5 +1,6 @@
 #include "app_icon.h"
 #include "engine_check.h"
+#include "no_traces.h"
 #include "start_up.h"
 #include "unit1.h"
 #include "web_browser.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    const NoTraces noTraces;
     prepareWebEngineEnvironment();
     QApplication app(argc, argv);
     app.setWindowIcon(applicationIcon());

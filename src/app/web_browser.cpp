@@ -5,16 +5,27 @@
 #include <QChildEvent>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <unistd.h>
 
-WebBrowser::WebBrowser(QWidget *parent) : BrowserWidget(parent), m_view(new QWebEngineView(this))
+WebBrowser::WebBrowser(QWidget *parent)
+    : BrowserWidget(parent), m_profile(new QWebEngineProfile(this)),
+      m_view(new QWebEngineView(this))
 {
+    m_view->setPage(new QWebEnginePage(m_profile, m_view));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
     m_view->installEventFilter(this);
+}
+
+WebBrowser::~WebBrowser()
+{
+    // The page must go before its profile, which is destroyed after this.
+    delete m_view;
 }
 
 bool WebBrowser::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,7 @@
 
 #include "browser_widget.h"
 
+class QWebEngineProfile;
 class QWebEngineView;
 
 class WebBrowser : public BrowserWidget
@@ -12,6 +13,7 @@ class WebBrowser : public BrowserWidget
     Q_OBJECT
 public:
     explicit WebBrowser(QWidget *parent = nullptr);
+    ~WebBrowser() override;
 
     // The 8-bit address is widened with the locale's code page and handed to
     // the view as a plain GET navigation. An address the view cannot take
@@ -24,6 +26,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Off the record: nothing of a visit is kept once the program ends.
+    QWebEngineProfile *m_profile;
     QWebEngineView *m_view;
 };
 
