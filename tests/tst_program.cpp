@@ -116,6 +116,7 @@ private slots:
     void engineThatCannotStart_data();
     void engineThatCannotStart();
     void runLeavesNothingInHome();
+    void linkHandsNoSandboxSwitchOn();
 };
 
 void TestProgram::initTestCase()
@@ -197,6 +198,38 @@ void TestProgram::runLeavesNothingInHome()
     QCOMPARE(program.closeAndWait(window, 60000), 0);
     const QStringList left = filesBelow(home.dir.path());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+}
+
+void TestProgram::linkHandsNoSandboxSwitchOn()
+{
+    // The desktop opens an address with xdg-open; this one writes down the
+    // environment it was given instead.
+    QTemporaryDir bin;
+    const QString seen = bin.filePath(QStringLiteral("environment"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nenv > '" + seen.toLocal8Bit() + ".part'\nmv '" + seen.toLocal8Bit() +
+                 ".part' '" + seen.toLocal8Bit() + "'\n");
+    opener.close();
+    opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+
+    EmptyHome home;
+    auto variables = home.variables;
+    variables.insert(QStringLiteral("PATH"), bin.path() + u':' + qEnvironmentVariable("PATH"));
+    Program program(variables);
+    const quint32 window = XDisplay::waitForWindow(mainWindow, 60000);
+    QVERIFY2(window, "the window did not come");
+
+    // The site's link label, "Сайт программы".
+    QVERIFY(XDisplay::click(window, {696 + 168, 408 + 12}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(seen), 30000);
+    QFile environment(seen);
+    QVERIFY(environment.open(QIODevice::ReadOnly));
+    const QByteArray handed = environment.readAll();
+    QVERIFY2(handed.contains("\nPATH="), "not the environment");
+    QVERIFY(!handed.contains("\nQTWEBENGINE_DISABLE_SANDBOX="));
+
+    QCOMPARE(program.closeAndWait(window, 60000), 0);
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -10,8 +10,8 @@
 int main(int argc, char *argv[])
 {
     const NoTraces noTraces;
-    prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
+    WebEngineArguments arguments(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     app.setWindowIcon(applicationIcon());
     installFontSubstitutes();
 
