@@ -6,7 +6,7 @@ PELMIK_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-webengine-dev libgl-dev
     xvfb xauth xdotool imagemagick fonts-dejavu-core
-    tinyproxy curl fonts-liberation
+    tinyproxy curl fonts-liberation libxcb1-dev
 )
 
 pelmik_install_packages() {
