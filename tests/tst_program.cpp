@@ -13,6 +13,13 @@ namespace
 
 const QString mainWindow = QStringLiteral("^Pelmik 1\\.02$");
 
+// The main window as it is now: Qt makes the window anew once the browser
+// view's OpenGL surface joins it, so an earlier id may be gone.
+quint32 mainWindowNow()
+{
+    return XDisplay::waitForWindow(mainWindow, 10000);
+}
+
 // The binary with the display's environment plus the given variables. The
 // test's own settings for its in-process windows are not the program's.
 class Program
@@ -37,17 +44,18 @@ public:
         }
     }
 
-    // Asks the window to close, as a window manager's close button does, and
-    // returns the exit code, or -1 when the program did not end normally in
-    // time. A request that comes while the window is still busy with a click
-    // is now and then lost, so it is made again, as a user would click again.
-    int closeAndWait(quint32 window, int timeoutMs)
+    // Asks the main window to close, as a window manager's close button
+    // does, and returns the exit code, or -1 when the program did not end
+    // normally in time. On a bare X server the first request after a click
+    // into the window now and then never reaches Qt's event handling; it is
+    // made again, as a user would click the close button again.
+    int closeAndWait(int timeoutMs)
     {
         const QDeadlineTimer deadline(timeoutMs);
         do {
-            if (!XDisplay::requestClose(window))
+            if (!XDisplay::requestClose(mainWindowNow()))
                 return -1;
-            if (process.waitForFinished(2000))
+            if (process.waitForFinished(3000))
                 break;
         } while (!deadline.hasExpired());
         return waitForExit(0);
@@ -98,6 +106,21 @@ struct EmptyHome {
                      {QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime"))}};
     }
 };
+
+// Does the action again until the condition holds. A click that comes while
+// Qt makes the window anew, or keys that come while a dialog is still taking
+// the focus, are lost now and then; a user would simply do it again.
+bool untilDone(const std::function<bool()> &act, const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (!act())
+            return false;
+        if (QTest::qWaitFor(done, 3000))
+            return true;
+    } while (!deadline.hasExpired());
+    return false;
+}
 
 QByteArray page()
 {
@@ -166,36 +189,42 @@ void TestProgram::runLeavesNothingInHome()
     auto variables = home.variables;
     Program program(variables, {QStringLiteral("--webEngineArgs"),
                                 QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port())});
-    const quint32 window = XDisplay::waitForWindow(mainWindow, 60000);
-    QVERIFY2(window, "the window did not come");
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
 
     // "Загрузить URLs" opens the file dialog; the name typed there is loaded.
-    QVERIFY(XDisplay::click(window, {22 + 48, 472 + 12}));
     quint32 dialog = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    const auto dialogShown = [&] {
+        for (quint32 w : XDisplay::windows(QStringLiteral(".")))
+            if (!XDisplay::windows(mainWindow).contains(w))
+                dialog = w;
+        return dialog != 0;
+    };
+    QVERIFY(untilDone(
         [&] {
-            for (quint32 w : XDisplay::windows(QStringLiteral(".")))
-                if (w != window)
-                    dialog = w;
-            return dialog != 0;
-        }(),
-        30000);
-    QVERIFY(XDisplay::focus(dialog));
-    QVERIFY(XDisplay::type(links));
-    QVERIFY(XDisplay::key(QStringLiteral("Return")));
-    QTRY_VERIFY_WITH_TIMEOUT(!XDisplay::windows(QStringLiteral(".")).contains(dialog), 30000);
+            return XDisplay::click(mainWindowNow(), {22 + 48, 472 + 12});
+        },
+        dialogShown, 60000));
+    QVERIFY(untilDone(
+        [&] {
+            return XDisplay::focus(dialog) && XDisplay::key(QStringLiteral("ctrl+a")) &&
+                   XDisplay::type(links) && XDisplay::key(QStringLiteral("Return"));
+        },
+        [&] { return !XDisplay::windows(QStringLiteral(".")).contains(dialog); }, 60000));
 
     // "Начать" shows the first entry's query in the view.
-    QVERIFY(XDisplay::click(window, {272 + 37, 8 + 12}));
     const auto asked = [&] {
         for (const ScriptedServer::Request &r : server.requests())
             if (r.head.contains("/yandsearch") && r.head.contains("site.example"))
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(asked(), 60000);
+    QVERIFY(untilDone(
+        [&] {
+            return XDisplay::click(mainWindowNow(), {272 + 37, 8 + 12});
+        },
+        asked, 60000));
 
-    QCOMPARE(program.closeAndWait(window, 60000), 0);
+    QCOMPARE(program.closeAndWait(60000), 0);
     const QStringList left = filesBelow(home.dir.path());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
@@ -217,19 +246,21 @@ void TestProgram::linkHandsNoSandboxSwitchOn()
     auto variables = home.variables;
     variables.insert(QStringLiteral("PATH"), bin.path() + u':' + qEnvironmentVariable("PATH"));
     Program program(variables);
-    const quint32 window = XDisplay::waitForWindow(mainWindow, 60000);
-    QVERIFY2(window, "the window did not come");
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
 
     // The site's link label, "Сайт программы".
-    QVERIFY(XDisplay::click(window, {696 + 168, 408 + 12}));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(seen), 30000);
+    QVERIFY(untilDone(
+        [&] {
+            return XDisplay::click(mainWindowNow(), {696 + 168, 408 + 12});
+        },
+        [&] { return QFile::exists(seen); }, 60000));
     QFile environment(seen);
     QVERIFY(environment.open(QIODevice::ReadOnly));
     const QByteArray handed = environment.readAll();
     QVERIFY2(handed.contains("\nPATH="), "not the environment");
     QVERIFY(!handed.contains("\nQTWEBENGINE_DISABLE_SANDBOX="));
 
-    QCOMPARE(program.closeAndWait(window, 60000), 0);
+    QCOMPARE(program.closeAndWait(60000), 0);
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

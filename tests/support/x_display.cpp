@@ -68,9 +68,10 @@ bool XDisplay::focus(quint32 window)
 
 bool XDisplay::click(quint32 window, QPoint at)
 {
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QStringLiteral("--window"), QString::number(window), QString::number(at.x()),
-                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    // No --sync: it waits for ever when the pointer is already there.
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                    QString::number(window), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool XDisplay::type(const QString &text)
