@@ -1,9 +1,12 @@
 #include "no_traces.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
 
-NoTraces::NoTraces()
+// Named, since QTemporaryDir cannot use the program's name before
+// QApplication exists.
+NoTraces::NoTraces() : m_settings(QDir::tempPath() + QStringLiteral("/pelmik-settings-XXXXXX"))
 {
     // Mesa reads this when the first OpenGL context is made, in this process
     // and in the browser engine's helpers, which inherit it.
