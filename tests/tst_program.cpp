@@ -84,7 +84,8 @@ QStringList filesBelow(const QString &folder)
     return files;
 }
 
-// A home and the XDG folders of a user who has never run anything.
+// A home and the XDG folders of a user who has never run anything, and a
+// temporary folder of its own, where the program's must be gone at exit.
 struct EmptyHome {
     QTemporaryDir dir;
     QMap<QString, QString> variables;
@@ -93,7 +94,8 @@ struct EmptyHome {
     {
         const QStringList names = {QStringLiteral("home"),  QStringLiteral("config"),
                                    QStringLiteral("cache"), QStringLiteral("data"),
-                                   QStringLiteral("state"), QStringLiteral("runtime")};
+                                   QStringLiteral("state"), QStringLiteral("runtime"),
+                                   QStringLiteral("tmp")};
         for (const QString &name : names)
             QDir(dir.path()).mkpath(name);
         QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
@@ -103,7 +105,8 @@ struct EmptyHome {
                      {QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache"))},
                      {QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data"))},
                      {QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state"))},
-                     {QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime"))}};
+                     {QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime"))},
+                     {QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp"))}};
     }
 };
 
