@@ -7,6 +7,8 @@ PELMIK_RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-webengine-dev libgl-dev
     xvfb xauth fonts-dejavu-core fonts-liberation
+    # The tests are built with everything else; one of them speaks X directly.
+    libxcb1-dev
 )
 
 # What only the tests need on top: driving and looking at the window, a real

@@ -1,6 +1,7 @@
 #include "app/notice_texts.h"
 #include "app/notices.h"
 #include "app/web_label.h"
+#include "support/opened_urls.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -33,6 +34,8 @@ struct Form {
         palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
         palette.setColor(QPalette::Button, QColor(0xD4, 0xD0, 0xC8));
         widget.setPalette(palette);
+        // As the window: its children take the Button role unless given one.
+        widget.setBackgroundRole(QPalette::Button);
         notices = createNotices(&widget);
     }
 };
@@ -77,18 +80,17 @@ private slots:
     void focus();
 
 private:
-    QList<QUrl> opened;
+    std::unique_ptr<OpenedUrls> opener;
 };
 
 void TestNotices::init()
 {
-    opened.clear();
-    TVrWebLabel::setUrlOpener([this](const QUrl &url) { opened.append(url); });
+    opener = std::make_unique<OpenedUrls>();
 }
 
 void TestNotices::cleanup()
 {
-    TVrWebLabel::setUrlOpener({});
+    opener.reset();
 }
 
 void TestNotices::placesAndTexts_data()
@@ -177,7 +179,8 @@ void TestNotices::donationText()
 
     // Plain text in, nothing lost: the box is a flat, editable one.
     QVERIFY(!edit->isReadOnly());
-    QCOMPARE(edit->frameShape(), QFrame::NoFrame);
+    QCOMPARE(edit->frameStyle(), QFrame::Box | QFrame::Plain);
+    QCOMPARE(edit->lineWidth(), 1);
     QCOMPARE(edit->document()->blockCount(), 8);
 }
 
@@ -240,7 +243,7 @@ void TestNotices::linksOpenTheirAddresses()
     QVERIFY(QUrl(address).isValid());
     QVERIFY(QUrl(address).host().endsWith(QLatin1String(".example")));
     QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
-    QCOMPARE(opened, QList<QUrl>{QUrl(address)});
+    QCOMPARE(opener->urls, QList<QUrl>{QUrl(address)});
 }
 
 void TestNotices::panelShowsSkyBlueBehindItsLink()

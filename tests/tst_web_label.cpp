@@ -1,4 +1,5 @@
 #include "app/web_label.h"
+#include "support/opened_urls.h"
 
 #include <QEnterEvent>
 #include <QtTest>
@@ -104,18 +105,17 @@ private slots:
     void keysDoNothing();
 
 private:
-    QList<QUrl> opened;
+    std::unique_ptr<OpenedUrls> opener;
 };
 
 void TestWebLabel::init()
 {
-    opened.clear();
-    TVrWebLabel::setUrlOpener([this](const QUrl &url) { opened.append(url); });
+    opener = std::make_unique<OpenedUrls>();
 }
 
 void TestWebLabel::cleanup()
 {
-    TVrWebLabel::setUrlOpener({});
+    opener.reset();
 }
 
 void TestWebLabel::startsAwayWithHandCursor()
@@ -144,7 +144,7 @@ void TestWebLabel::enterAndLeaveSwitchTheLook()
     // A second enter after a leave works again: the state is not one-shot.
     f.enter();
     QVERIFY(f.label->isMouseOver());
-    QVERIFY(opened.isEmpty());
+    QVERIFY(opener->urls.isEmpty());
 }
 
 void TestWebLabel::stateChangesRepaint_data()
@@ -254,12 +254,12 @@ void TestWebLabel::mouseRelease()
     Fixture f;
     f.enter();
     QTest::mousePress(f.label, button, {}, press);
-    QVERIFY2(opened.isEmpty(), "a press must not open anything");
+    QVERIFY2(opener->urls.isEmpty(), "a press must not open anything");
     QTest::mouseRelease(f.label, button, {}, release);
 
-    QCOMPARE(opened.size(), opens);
+    QCOMPARE(opener->urls.size(), opens);
     if (opens > 0)
-        QCOMPARE(opened.first(), QUrl(address));
+        QCOMPARE(opener->urls.first(), QUrl(address));
 }
 
 void TestWebLabel::keysDoNothing_data()
@@ -277,7 +277,7 @@ void TestWebLabel::keysDoNothing()
     Fixture f;
     f.enter();
     QTest::keyClick(f.label, key);
-    QVERIFY(opened.isEmpty());
+    QVERIFY(opener->urls.isEmpty());
     QVERIFY(f.label->isMouseOver());
 }
 

@@ -1,11 +1,12 @@
-#include "app/browser_widget.h"
 #include "app/labeled_edit.h"
 #include "app/start_up.h"
 #include "app/unit1.h"
+#include "app/web_label.h"
 #include "app/window_prompts.h"
 #include "linklist/link_list.h"
 #include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
+#include "support/fake_browser.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
@@ -23,14 +24,6 @@
 
 namespace
 {
-
-class FakeBrowser : public BrowserWidget
-{
-public:
-    using BrowserWidget::BrowserWidget;
-    void navigate(const QByteArray &url) override { visited << url; }
-    QList<QByteArray> visited;
-};
 
 struct Fixture {
     ScriptedPrompts prompts;
@@ -57,19 +50,24 @@ struct Fixture {
     }
 };
 
-// Closes the next modal box when it appears and reports what it showed.
-struct BoxSeen {
+// Closes the next modal box when it appears and reports what it showed. It
+// looks for the box until the deadline and then gives up, so a box that never
+// comes fails the test instead of polling for ever; the record being a QObject
+// stops the polling when the test leaves early.
+struct BoxSeen : QObject {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool seen = false;
 };
 
-void closeNextBox(BoxSeen *seen, int key = Qt::Key_Return)
+void closeNextBox(BoxSeen *seen, int key = Qt::Key_Return,
+                  QDeadlineTimer deadline = QDeadlineTimer(10000))
 {
-    QTimer::singleShot(50, [seen, key] {
+    QTimer::singleShot(50, seen, [seen, key, deadline] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box) {
-            closeNextBox(seen, key);
+            if (!deadline.hasExpired())
+                closeNextBox(seen, key, deadline);
             return;
         }
         seen->seen = true;
@@ -90,6 +88,11 @@ private slots:
     void geometry_data();
     void geometry();
     void tabOrder();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
+    void panelIsSkyBlue();
+    void flatControlsHaveOnePixelLine_data();
+    void flatControlsHaveOnePixelLine();
     void emptyListButtons();
     void loadFailureKeepsList();
     void markBadWithoutSelection();
@@ -106,6 +109,7 @@ void TestWindow::startState()
     Fixture f;
     TForm1 &w = *f.form;
     QCOMPARE(w.windowTitle(), QStringLiteral("Pelmik 1.02"));
+    QCOMPARE(w.windowIconText(), applicationTitle());
     QCOMPARE(w.objectName(), QStringLiteral("Form1"));
     QCOMPARE(w.links().count(), 0);
     QCOMPARE(w.links().itemIndex(), -1);
@@ -234,6 +238,85 @@ void TestWindow::tabOrder()
         at = at->nextInFocusChain();
     }
     QCOMPARE(met, expected);
+}
+
+void TestWindow::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+    QTest::newRow("Space") << Qt::Key_Space;
+}
+
+void TestWindow::returnPressesTheFocusedButton()
+{
+    QFETCH(Qt::Key, key);
+    Fixture f;
+    TForm1 &w = *f.form;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // With an empty list every button's handler leaves the window as it is,
+    // and the dialogs answer from the script.
+    for (QPushButton *b : {w.Button1, w.Button2, w.BitBtn1, w.Button3, w.Button4, w.Button7,
+                           w.Button5, w.Button6, w.Button8, w.Button9}) {
+        b->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), b, 5000);
+        QSignalSpy clicked(b, &QPushButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY2(clicked.size() == 1, qPrintable(b->objectName()));
+    }
+}
+
+void TestWindow::panelIsSkyBlue()
+{
+    Fixture f;
+    TForm1 &w = *f.form;
+    QFrame *panel = w.notices.Panel1;
+    const QColor skyBlue(0xA6, 0xCA, 0xF0);
+    QCOMPARE((QPair<bool, QColor>(panel->autoFillBackground(),
+                                  panel->palette().color(panel->backgroundRole()))),
+             (QPair<bool, QColor>(true, skyBlue)));
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage shown = w.grab(panel->geometry()).toImage();
+    // Off the frame and the children, and behind the see-through headline.
+    const QRect headline = w.notices.VrWebLabel2->geometry();
+    for (const QPoint at : {QPoint(340, 50), QPoint(40, 45), headline.topLeft() + QPoint(1, 1),
+                            headline.bottomRight() - QPoint(1, 1)})
+        QCOMPARE(shown.pixelColor(at).name(), skyBlue.name());
+}
+
+void TestWindow::flatControlsHaveOnePixelLine_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"CheckListBox1", "RichEdit2", "LabeledEdit1", "LabeledEdit5"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestWindow::flatControlsHaveOnePixelLine()
+{
+    QFETCH(QString, name);
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    auto *control = f.form->findChild<QWidget *>(name);
+    QVERIFY(control);
+    const QImage shown = f.form->grab(control->geometry()).toImage();
+    const QColor line = shown.pixelColor(0, 0);
+    QVERIFY2(line.lightness() < 128, qPrintable(line.name()));
+    // Every pixel of the outer ring is the line; the ring inside it is not.
+    const int w = shown.width(), h = shown.height();
+    for (int x = 0; x < w; ++x) {
+        QCOMPARE(shown.pixelColor(x, 0), line);
+        QCOMPARE(shown.pixelColor(x, h - 1), line);
+    }
+    for (int y = 0; y < h; ++y) {
+        QCOMPARE(shown.pixelColor(0, y), line);
+        QCOMPARE(shown.pixelColor(w - 1, y), line);
+    }
+    QVERIFY(shown.pixelColor(w / 2, 1) != line);
+    QVERIFY(shown.pixelColor(1, h / 2) != line);
 }
 
 void TestWindow::emptyListButtons()

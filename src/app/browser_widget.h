@@ -12,6 +12,11 @@ class BrowserWidget : public QWidget, public BrowserView
     Q_OBJECT
 public:
     using QWidget::QWidget;
+
+signals:
+    // A widget inside the view that takes the focus has been made, at the end
+    // of the window's focus chain; the window lays its tab order again.
+    void focusWidgetAdded();
 };
 
 using BrowserFactory = std::function<BrowserWidget *(QWidget *parent)>;

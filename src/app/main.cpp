@@ -1,4 +1,6 @@
 #include "app_icon.h"
+#include "engine_check.h"
+#include "no_traces.h"
 #include "start_up.h"
 #include "unit1.h"
 #include "web_browser.h"
@@ -7,10 +9,14 @@
 
 int main(int argc, char *argv[])
 {
-    prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
+    const NoTraces noTraces;
+    WebEngineArguments arguments(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     app.setWindowIcon(applicationIcon());
     installFontSubstitutes();
 
-    return runApplication(app, [] { return std::make_unique<TForm1>(); });
+    return runApplication(app, [] {
+        requireWebEngine();
+        return std::make_unique<TForm1>();
+    });
 }

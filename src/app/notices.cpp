@@ -72,7 +72,9 @@ TVrWebLabel *siteLink(QWidget *form)
 QTextEdit *donationBox(QWidget *form)
 {
     auto *edit = place(new QTextEdit(form), "RichEdit2", 720, 440, 305, 185);
-    edit->setFrameShape(QFrame::NoFrame);
+    // Flat: the same one-pixel line as the window's list.
+    edit->setFrameStyle(QFrame::Box | QFrame::Plain);
+    edit->setLineWidth(1);
     edit->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 16));
     edit->setFocusPolicy(Qt::StrongFocus);
     edit->setTabChangesFocus(true);
@@ -103,6 +105,10 @@ Notices createNotices(QWidget *form)
     n.Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     n.Panel1->setLineWidth(1);
     n.Panel1->setFocusPolicy(Qt::NoFocus);
+    // The form fills itself with its Button colour, and a child takes the
+    // parent's background role unless given one: the panel's own role is set
+    // so that the colour given here is the one it fills with.
+    n.Panel1->setBackgroundRole(QPalette::Window);
     QPalette panelPalette = n.Panel1->palette();
     panelPalette.setColor(QPalette::Window, skyBlue);
     n.Panel1->setPalette(panelPalette);

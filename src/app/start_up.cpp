@@ -1,5 +1,6 @@
 #include "start_up.h"
 
+#include "runtime/errors.h"
 #include "unit1.h"
 #include "window_prompts.h"
 
@@ -14,6 +15,9 @@ int runApplication(QApplication &app, const FormFactory &createForm)
         form = createForm();
         form->centreOnScreen();
         form->show();
+    } catch (const Exception &e) {
+        showApplicationError(e.message());
+        return 1;
     } catch (const std::exception &e) {
         showApplicationError(QString::fromLocal8Bit(e.what()));
         return 1;

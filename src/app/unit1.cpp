@@ -6,6 +6,7 @@
 #include "linklist/link_list.h"
 #include "linklist/list_files.h"
 #include "rich_edit.h"
+#include "runtime/app_title.h"
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
@@ -60,6 +61,34 @@ void makeRed(QLabel *label, int pixels)
     label->setStyleSheet(QStringLiteral("color: #ff0000;"));
 }
 
+// Lays the window's focus chain through the widgets in the given order. Qt's
+// setTabOrder leaves a widget that takes no focus where it is, and moves a
+// widget whose focus proxy is its child together with the chain up to that
+// child, which goes wrong while the child sits at the chain's end. So each
+// widget is lent a focus policy and relieved of its proxy while the chain is
+// laid, and both are given back afterwards.
+void layFocusChain(const QList<QWidget *> &order)
+{
+    struct Saved {
+        QWidget *widget;
+        Qt::FocusPolicy policy;
+        QWidget *proxy;
+    };
+    QList<Saved> saved;
+    for (QWidget *widget : order) {
+        saved.append({widget, widget->focusPolicy(), widget->focusProxy()});
+        widget->setFocusProxy(nullptr);
+        if (widget->focusPolicy() == Qt::NoFocus)
+            widget->setFocusPolicy(Qt::TabFocus);
+    }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    for (const Saved &s : saved) {
+        s.widget->setFocusPolicy(s.policy);
+        s.widget->setFocusProxy(s.proxy);
+    }
+}
+
 } // namespace
 
 TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
@@ -73,6 +102,8 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelmik 1.02"));
+    // The taskbar's label is the application title, not the caption.
+    setWindowIconText(applicationTitle());
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -80,6 +111,9 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
 
     createControls(browserFactory);
     setTabOrder();
+    // The view makes its inner focus widget only once it is shown, at the end
+    // of the chain; it is put back at the view's place when it comes.
+    connect(WebBrowser1, &BrowserWidget::focusWidgetAdded, this, &TForm1::setTabOrder);
     wireEvents();
 
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
@@ -97,6 +131,8 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(geometry);
+        // Return and Enter press the focused button, as Space does.
+        b->setAutoDefault(true);
         return b;
     };
     const auto label = [this](const char *name, const QString &text, QRect geometry) {
@@ -214,18 +250,15 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
 
 void TForm1::setTabOrder()
 {
-    const QList<QWidget *> order = {
-        Button1,      Button2,           RichEdit1,    LabeledEdit1, BitBtn1,        CheckListBox1,
-        WebBrowser1,  Button3,           Button4,      Button7,      Button5,        Button6,
-        ProgressBar1, notices.RichEdit2, LabeledEdit2, LabeledEdit3, LabeledEdit4,   LabeledEdit5,
-        CheckBox1,    CheckBox2,         Button8,      Button9,      notices.Panel1, LabeledEdit6};
-    // Qt leaves a widget that takes no focus where it was created in the
-    // chain; the panel is lent a focus policy while the chain is laid.
-    const Qt::FocusPolicy panelPolicy = notices.Panel1->focusPolicy();
-    notices.Panel1->setFocusPolicy(Qt::TabFocus);
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-    notices.Panel1->setFocusPolicy(panelPolicy);
+    QList<QWidget *> order = {Button1, Button2, RichEdit1, LabeledEdit1, BitBtn1, CheckListBox1};
+    // The view is one stop, whatever it has made inside itself: its inner
+    // widgets follow it, so that Tab leaves the page for the next control.
+    order << WebBrowser1 << WebBrowser1->findChildren<QWidget *>();
+    order << QList<QWidget *>{
+        Button3,           Button4,      Button7,      Button5,        Button6,      ProgressBar1,
+        notices.RichEdit2, LabeledEdit2, LabeledEdit3, LabeledEdit4,   LabeledEdit5, CheckBox1,
+        CheckBox2,         Button8,      Button9,      notices.Panel1, LabeledEdit6};
+    layFocusChain(order);
 }
 
 void TForm1::wireEvents()

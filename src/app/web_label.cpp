@@ -9,18 +9,6 @@
 namespace
 {
 
-void openWithDesktop(const QUrl &url)
-{
-    // Handed over and forgotten: a missing browser is not the program's concern.
-    QDesktopServices::openUrl(url);
-}
-
-TVrWebLabel::UrlOpener &urlOpener()
-{
-    static TVrWebLabel::UrlOpener opener = openWithDesktop;
-    return opener;
-}
-
 constexpr int captionFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
 } // namespace
@@ -86,11 +74,6 @@ QColor TVrWebLabel::currentColor() const
     return showsEnterLook() ? m_colorEnter : m_colorLeave;
 }
 
-void TVrWebLabel::setUrlOpener(UrlOpener opener)
-{
-    urlOpener() = opener ? std::move(opener) : UrlOpener(openWithDesktop);
-}
-
 void TVrWebLabel::setMouseOver(bool over)
 {
     if (m_mouseOver == over)
@@ -147,7 +130,8 @@ void TVrWebLabel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
     update();
-    urlOpener()(QUrl(m_url));
+    // Handed over and forgotten: a missing browser is not the program's concern.
+    QDesktopServices::openUrl(QUrl(m_url));
 }
 
 void TVrWebLabel::keyPressEvent(QKeyEvent *event)

@@ -1,8 +1,9 @@
 // A hyperlink label that paints its caption itself: one look while the mouse
 // is over it, another while it is away, and a left click opens its address
-// with the desktop's default handler. The names (TVrWebLabel, Caption, URL,
-// FontEnter...) are the window design's own and are kept as they are, even
-// where they break the house's naming.
+// with the desktop's default handler (QDesktopServices, so a handler set
+// there for the address's scheme takes it instead). The names (TVrWebLabel,
+// Caption, URL, FontEnter...) are the window design's own and are kept as they
+// are, even where they break the house's naming.
 #pragma once
 
 #include <QColor>
@@ -10,8 +11,6 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
-
-#include <functional>
 
 class TVrWebLabel : public QWidget
 {
@@ -29,9 +28,6 @@ public:
         bool visible = false;
         int width = 1;
     };
-
-    // How an address leaves the program; a test swaps it to record the address.
-    using UrlOpener = std::function<void(const QUrl &)>;
 
     explicit TVrWebLabel(QWidget *parent = nullptr);
 
@@ -63,9 +59,6 @@ public:
     // The look in force now: the one the next paint uses.
     LabelFont currentFont() const;
     QColor currentColor() const;
-
-    // An empty opener restores the default (QDesktopServices::openUrl).
-    static void setUrlOpener(UrlOpener opener);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

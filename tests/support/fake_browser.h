@@ -1,0 +1,16 @@
+// A stand-in for the browser view where a test needs the window but not
+// Chromium: it records the addresses it is sent to and shows nothing.
+#pragma once
+
+#include "app/browser_widget.h"
+
+#include <QByteArray>
+#include <QList>
+
+class FakeBrowser : public BrowserWidget
+{
+public:
+    using BrowserWidget::BrowserWidget;
+    void navigate(const QByteArray &url) override { visited << url; }
+    QList<QByteArray> visited;
+};

@@ -1,0 +1,15 @@
+#include "opened_urls.h"
+
+#include <QDesktopServices>
+
+OpenedUrls::OpenedUrls()
+{
+    for (const char *scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+}
+
+OpenedUrls::~OpenedUrls()
+{
+    for (const char *scheme : {"http", "https"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+}

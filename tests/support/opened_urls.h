@@ -1,0 +1,20 @@
+// Takes the place of the desktop's browser for http and https addresses while
+// it lives, keeping every address the program asked the desktop to open.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedUrls();
+    ~OpenedUrls() override;
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};

@@ -1,0 +1,27 @@
+// Driving a program's windows on the X display from a test, the way a user
+// would: find a window by its title, click into it, type, and ask it to close
+// as a window manager's close button does. Needs DISPLAY and xdotool.
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+namespace XDisplay
+{
+
+// The visible top-level windows whose title matches the regular expression.
+QList<quint32> windows(const QString &titlePattern);
+// Waits up to timeoutMs for one such window; 0 when none came.
+quint32 waitForWindow(const QString &titlePattern, int timeoutMs);
+
+// Gives the window the keyboard focus (there is no window manager to do it).
+bool focus(quint32 window);
+bool click(quint32 window, QPoint at);
+bool type(const QString &text);
+bool key(const QString &keys);
+
+// Sends WM_DELETE_WINDOW, which Qt answers by closing the window.
+bool requestClose(quint32 window);
+
+} // namespace XDisplay
