@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+#include <functional>
+#include <stdexcept>
 
 namespace
 {
@@ -47,6 +49,17 @@ struct Fixture {
         file.close();
         prompts.openAnswers.enqueue(path);
         form->BitBtn1->click();
+    }
+};
+
+// Prompts whose open dialog fails with whatever the test hands it, for the
+// failures that are not the program's own exceptions.
+struct ThrowingPrompts : ScriptedPrompts {
+    std::function<void()> fail;
+    std::optional<QString> openFileName(const QString &, const QStringList &) override
+    {
+        fail();
+        return std::nullopt;
     }
 };
 
@@ -95,6 +108,8 @@ private slots:
     void flatControlsHaveOnePixelLine();
     void emptyListButtons();
     void loadFailureKeepsList();
+    void foreignFailuresStayInTheHandler_data();
+    void foreignFailuresStayInTheHandler();
     void markBadWithoutSelection();
     void marksToggleByClickAndSpace();
     void realErrorBox();
@@ -355,6 +370,35 @@ void TestWindow::loadFailureKeepsList()
     QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("File not found")});
     QCOMPARE(f.form->links().count(), 2);
     QVERIFY(f.form->links().isBad(1));
+}
+
+void TestWindow::foreignFailuresStayInTheHandler_data()
+{
+    QTest::addColumn<std::function<void()>>("fail");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("standard exception")
+        << std::function<void()>([] { throw std::runtime_error("stream error"); })
+        << QStringLiteral("stream error");
+    QTest::newRow("out of memory")
+        << std::function<void()>([] { throw std::bad_alloc(); }) << QStringLiteral("Out of memory");
+    QTest::newRow("anything else")
+        << std::function<void()>([] { throw 42; }) << QStringLiteral("Unexpected error");
+}
+
+// No exception may cross Qt's event loop: whatever a handler's work throws
+// ends in the error box, and the window goes on.
+void TestWindow::foreignFailuresStayInTheHandler()
+{
+    QFETCH(std::function<void()>, fail);
+    QFETCH(QString, message);
+    ThrowingPrompts prompts;
+    prompts.fail = fail;
+    TForm1 form(&prompts, [](QWidget *parent) { return new FakeBrowser(parent); });
+
+    form.BitBtn1->click();
+    QCOMPARE(prompts.errors, QStringList{message});
+    form.BitBtn1->click();
+    QCOMPARE(prompts.errors.size(), 2);
 }
 
 void TestWindow::markBadWithoutSelection()
