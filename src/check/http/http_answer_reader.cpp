@@ -110,14 +110,16 @@ bool AnswerHead::hasToken(const QByteArray &lowerName, const QByteArray &lowerTo
 
 qsizetype HttpAnswerReader::fill()
 {
-    if (m_pos == m_buf.size()) {
-        m_buf.clear();
-        m_pos = 0;
-    } else if (m_pos > (1 << 16)) {
-        m_buf.remove(0, m_pos);
+    constexpr qsizetype Step = 1 << 14;
+    // The buffer keeps its block from read to read: an answer that arrives a
+    // few bytes at a time must not cost a fresh block per read. The unread
+    // rest moves to the front only once there is a block's worth before it.
+    if (m_pos > 0 && (m_pos == m_buf.size() || m_pos > Step)) {
+        const qsizetype rest = m_buf.size() - m_pos;
+        std::memmove(m_buf.data(), m_buf.constData() + m_pos, size_t(rest));
+        m_buf.resize(rest);
         m_pos = 0;
     }
-    constexpr qsizetype Step = 1 << 16;
     const qsizetype old = m_buf.size();
     m_buf.resize(old + Step);
     const qsizetype n = m_source.read(m_buf.data() + old, Step);
@@ -225,12 +227,17 @@ AnswerHead HttpAnswerReader::readHead()
     }
 }
 
-qsizetype HttpAnswerReader::appendFromSource(QByteArray &out, qsizetype step)
+qsizetype HttpAnswerReader::appendFromSource(QByteArray &out, qsizetype most)
 {
-    // Grow geometrically: a body read in steps must not copy itself each time.
+    // Room grows with the bytes that have come, never with what the head
+    // claims: an answer that announces 64 MiB and sends five bytes costs a
+    // small block. Doubling keeps a long body from copying itself each time.
+    constexpr qsizetype FirstRoom = 1 << 14;
+    constexpr qsizetype LeastRead = 1 << 10;
     const qsizetype old = out.size();
-    if (out.capacity() < old + step)
-        out.reserve(std::max(out.capacity() * 2, old + step));
+    if (out.capacity() - old < LeastRead)
+        out.reserve(old + std::max(old, FirstRoom));
+    const qsizetype step = std::min(most, out.capacity() - old);
     out.resize(old + step);
     const qsizetype n = m_source.read(out.data() + old, step);
     out.resize(old + n);
@@ -245,7 +252,7 @@ void HttpAnswerReader::readExact(qsizetype count, QByteArray &out)
     m_pos += take;
     count -= take;
     while (count > 0) {
-        const qsizetype n = appendFromSource(out, std::min<qsizetype>(count, 1 << 18));
+        const qsizetype n = appendFromSource(out, count);
         if (n == 0)
             throw EConnectionClosed();
         count -= n;
@@ -303,8 +310,7 @@ void HttpAnswerReader::readToClose(QByteArray &out)
     for (;;) {
         if (out.size() > MaxPageSize)
             throw EPageTooLarge();
-        const qsizetype n =
-            appendFromSource(out, std::min<qsizetype>(1 << 18, MaxPageSize + 1 - out.size()));
+        const qsizetype n = appendFromSource(out, MaxPageSize + 1 - out.size());
         if (n == 0)
             return;
     }
@@ -340,7 +346,6 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
         const qint64 length = parseContentLength(lengths);
         if (length > MaxPageSize)
             throw EPageTooLarge();
-        body.reserve(qsizetype(std::min<qint64>(length, 1 << 20)));
         readExact(qsizetype(length), body);
     } else {
         readToClose(body);

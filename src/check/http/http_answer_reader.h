@@ -48,8 +48,8 @@ private:
     bool readLine(QByteArray &line);
     qsizetype fill();
     void countHeadLine(const QByteArray &line);
-    // Reads up to step more bytes onto the end of out; 0 when the peer closed.
-    qsizetype appendFromSource(QByteArray &out, qsizetype step);
+    // Reads up to most more bytes onto the end of out; 0 when the peer closed.
+    qsizetype appendFromSource(QByteArray &out, qsizetype most);
     void readExact(qsizetype count, QByteArray &out);
     void readChunked(QByteArray &out);
     void readToClose(QByteArray &out);
