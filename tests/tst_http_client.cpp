@@ -361,6 +361,14 @@ void TestHttpClient::judgement_data()
         << "HTTP/1.1 200 OK";
     QTest::newRow("200 with empty Location is a page")
         << okAnswer("x", "Location:\r\n") << QByteArray("x") << QString();
+    QTest::newRow("empty Location, then a non-empty one")
+        << okAnswer("x", "Location:\r\nLocation: /captcha\r\n") << QByteArray()
+        << "HTTP/1.1 200 OK";
+    QTest::newRow("non-empty Location, then an empty one")
+        << okAnswer("x", "Location: /captcha\r\nlocation: \r\n") << QByteArray()
+        << "HTTP/1.1 200 OK";
+    QTest::newRow("only empty Locations")
+        << okAnswer("x", "Location:\r\nLocation:  \r\n") << QByteArray("x") << QString();
     QTest::newRow("302") << QByteArray(
                                 "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n")
                          << QByteArray() << "HTTP/1.1 302 Found";

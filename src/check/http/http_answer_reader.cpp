@@ -3,6 +3,7 @@
 #include "check/http/http_errors.h"
 #include "runtime/hex_digit.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -358,6 +359,9 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
 
 void judgeAnswer(const AnswerHead &head)
 {
-    if (!head.value("location").isEmpty() || head.status < 200 || head.status > 299)
+    const QList<QByteArray> locations = head.values("location");
+    const bool redirected = std::any_of(locations.cbegin(), locations.cend(),
+                                        [](const QByteArray &l) { return !l.isEmpty(); });
+    if (redirected || head.status < 200 || head.status > 299)
         throw EHttpStatusError(head.statusLine, head.status);
 }
