@@ -679,9 +679,17 @@ void TestHttpClient::connections_data()
     QTest::newRow("Proxy-Connection: close")
         << QList<QByteArray>{okAnswer("first", "Proxy-Connection:  Close\r\n"), second} << 2
         << false << false;
-    QTest::newRow("HTTP/1.0 without keep-alive")
-        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst", second} << 2
+    QTest::newRow("HTTP/1.0 without a Connection header kept")
+        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst", second} << 1
         << false << false;
+    QTest::newRow("HTTP/1.0 kept, closed silently, noticed before reuse")
+        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst", second} << 2
+        << true << true;
+    QTest::newRow("HTTP/1.0 with Connection: close")
+        << QList<
+               QByteArray>{"HTTP/1.0 200 OK\r\nConnection: close\r\nContent-Length: 5\r\n\r\nfirst",
+                           second}
+        << 2 << false << false;
     QTest::newRow("HTTP/1.0 with keep-alive")
         << QList<QByteArray>{"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: "
                              "5\r\n\r\nfirst",

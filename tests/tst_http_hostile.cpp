@@ -248,9 +248,12 @@ void TestHttpHostile::answers_data()
         << ok(five, "helloHTTP/1.1 200 OK\r\n\r\n") << QByteArray("hello") << QString() << false;
     QTest::newRow("Connection: cloSE")
         << ok("Connection: cloSE\r\n" + five, "hello") << QByteArray("hello") << QString() << false;
-    QTest::newRow("HTTP/1.0 without keep-alive")
+    QTest::newRow("HTTP/1.0 without a Connection header kept")
         << QByteArray("HTTP/1.0 200 OK\r\n" + five + "\r\nhello") << QByteArray("hello")
-        << QString() << false;
+        << QString() << true;
+    QTest::newRow("HTTP/1.0 with Connection: close")
+        << QByteArray("HTTP/1.0 200 OK\r\nConnection: Close\r\n" + five + "\r\nhello")
+        << QByteArray("hello") << QString() << false;
     QTest::newRow("HTTP/1.0 with keep-alive")
         << QByteArray("HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n" + five + "\r\nhello")
         << QByteArray("hello") << QString() << true;

@@ -319,10 +319,10 @@ void HttpAnswerReader::readToClose(QByteArray &out)
 
 QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
 {
-    m_reusable = !head.hasToken("connection", "close") &&
-                 !head.hasToken("proxy-connection", "close") &&
-                 (head.versionMajor > 1 || head.versionMinor >= 1 ||
-                  head.hasToken("connection", "keep-alive"));
+    // Only "close" ends a connection; an HTTP/1.0 answer without it is kept
+    // too, and the probe before the next fetch finds it if the server closed.
+    m_reusable =
+        !head.hasToken("connection", "close") && !head.hasToken("proxy-connection", "close");
 
     QList<QByteArray> codings;
     for (const QByteArray &value : head.values("transfer-encoding"))
