@@ -85,9 +85,10 @@ QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookie
         throw;
     }
 
-    for (const QByteArray &name : {QByteArray("set-cookie"), QByteArray("set-cookie2")})
-        for (const QByteArray &value : answer.values(name))
-            m_cookies.store(value, cookieHost, cookiePath);
+    for (const QByteArray &value : answer.values("set-cookie"))
+        m_cookies.store(value, cookieHost, cookiePath);
+    for (const QByteArray &value : answer.values("set-cookie2"))
+        m_cookies.store2(value, cookieHost, cookiePath);
 
     judgeAnswer(answer);
     QByteArray body = reader.readBody(answer);
