@@ -10,7 +10,9 @@
 
 #include <QTcpServer>
 #include <QtTest>
+#include <cerrno>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -106,6 +108,9 @@ private slots:
     void connectTimesOut();
     void stalledServerTimesOut_data();
     void stalledServerTimesOut();
+    void socketErrorCodes_data();
+    void socketErrorCodes();
+    void tooManyOpenFiles();
     void connections_data();
     void connections();
     void resetKeptConnectionFailsThenRecovers();
@@ -647,6 +652,70 @@ void TestHttpClient::stalledServerTimesOut()
     client.setTimeout(200);
     QCOMPARE(fetch(client, server.url("/")).error,
              QString("Socket Error # 10060\r\nConnection timed out."));
+}
+
+void TestHttpClient::socketErrorCodes_data()
+{
+    QTest::addColumn<int>("err");
+    QTest::addColumn<QString>("message");
+
+    const QString none;
+    const auto row = [](const char *name, int err, int code, const QString &text) {
+        QTest::newRow(name) << err << QStringLiteral("Socket Error # %1\r\n%2").arg(code).arg(text);
+    };
+    row("ECONNREFUSED", ECONNREFUSED, 10061, "Connection refused.");
+    row("ETIMEDOUT", ETIMEDOUT, 10060, "Connection timed out.");
+    row("ECONNRESET", ECONNRESET, 10054, "Connection reset by peer.");
+    row("ENETUNREACH", ENETUNREACH, 10051, "Network is unreachable.");
+    row("EHOSTUNREACH", EHOSTUNREACH, 10065, "No route to host.");
+    row("EHOSTDOWN", EHOSTDOWN, 10064, "Host is down.");
+    row("ECONNABORTED", ECONNABORTED, 10053, none);
+    row("EPIPE", EPIPE, 10053, none);
+    row("ENETDOWN", ENETDOWN, 10050, none);
+    row("EADDRNOTAVAIL", EADDRNOTAVAIL, 10049, none);
+    row("EADDRINUSE", EADDRINUSE, 10048, none);
+    row("EMFILE", EMFILE, 10024, none);
+    row("ENFILE", ENFILE, 10024, none);
+    row("EACCES", EACCES, 10013, none);
+    row("EPERM", EPERM, 10013, none);
+    row("ENOBUFS", ENOBUFS, 10055, none);
+    row("ENOMEM", ENOMEM, 10055, none);
+    row("ENOTCONN", ENOTCONN, 10057, none);
+    row("ENETRESET", ENETRESET, 10052, none);
+    row("EAFNOSUPPORT", EAFNOSUPPORT, 10047, none);
+    row("EINVAL", EINVAL, 10022, none);
+    // No Winsock name: neither the system's number nor its text shows.
+    row("EIO", EIO, 10107, none);
+    row("EPROTO", EPROTO, 10107, none);
+}
+
+void TestHttpClient::socketErrorCodes()
+{
+    QFETCH(int, err);
+    QFETCH(QString, message);
+    QCOMPARE(ESocketError::fromErrno(err).message(), message);
+}
+
+// The descriptor limit reached, met by a real fetch.
+void TestHttpClient::tooManyOpenFiles()
+{
+    ScriptedServer server;
+    server.enqueue(Script().send(okAnswer("page")));
+    const QByteArray url = server.url("/");
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The lowest free descriptor is the next one a socket would get.
+    const int next = ::dup(0);
+    QVERIFY(next >= 0);
+    ::close(next);
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(next);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    HttpClient client;
+    const QString error = fetch(client, url).error;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    QCOMPARE(error, QString("Socket Error # 10024\r\n"));
+    QCOMPARE(fetch(client, url).page, QByteArray("page"));
 }
 
 void TestHttpClient::connections_data()

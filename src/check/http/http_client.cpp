@@ -5,8 +5,6 @@
 #include "check/http/http_request.h"
 #include "check/http/tcp_connection.h"
 
-#include <cerrno>
-
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
@@ -80,7 +78,7 @@ QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookie
             throw StaleConnection();
         throw;
     } catch (const ESocketError &e) {
-        if (reused && reader.nothingReceived() && (e.code() == 10054 || e.code() == EPIPE))
+        if (reused && reader.nothingReceived() && (e.code() == 10054 || e.code() == 10053))
             throw StaleConnection();
         throw;
     }
