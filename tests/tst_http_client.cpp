@@ -216,9 +216,9 @@ void TestHttpClient::proxySettings_data()
     QTest::newRow("box clear: nothing changes")
         << QList<ProxyFields>{{false, "proxy.fake", "3128", true, "u", "p"}} << ProxyParams()
         << QString();
-    QTest::newRow("proxy with authentication")
+    QTest::newRow("proxy with authentication, Cyrillic password in Windows-1251")
         << QList<ProxyFields>{{true, "proxy.fake", "3128", true, "user", "пароль"}}
-        << proxyAt("proxy.fake", 3128, true, "user", "пароль") << QString();
+        << proxyAt("proxy.fake", 3128, true, "user", "\xef\xe0\xf0\xee\xeb\xfc") << QString();
     QTest::newRow("address taken untrimmed, hexadecimal port")
         << QList<ProxyFields>{{true, " proxy.fake ", "$C38", false, "u", "p"}}
         << proxyAt(" proxy.fake ", 3128) << QString();
@@ -323,10 +323,18 @@ void TestHttpClient::basicAuthenticationOnTheWire_data()
     QTest::newRow("plain") << "testuser"
                            << "testpass"
                            << QByteArray("Proxy-Authorization: Basic dGVzdHVzZXI6dGVzdHBhc3M=\r\n");
-    QTest::newRow("UTF-8 login, colon in password")
+    QTest::newRow("Cyrillic login in Windows-1251, colon in password")
         << "юзер"
         << "a:b"
-        << "Proxy-Authorization: Basic " + QByteArray("юзер:a:b").toBase64() + "\r\n";
+        << "Proxy-Authorization: Basic " + QByteArray("\xfe\xe7\xe5\xf0:a:b").toBase64() + "\r\n";
+    QTest::newRow("Ё, № and the euro sign have their own bytes")
+        << "Ёлка№1"
+        << "€ё"
+        << "Proxy-Authorization: Basic " +
+               QByteArray("\xa8\xeb\xea\xe0\xb9\x31:\x88\xb8").toBase64() + "\r\n";
+    QTest::newRow("characters outside Windows-1251 become ?")
+        << "日本ü" << QString::fromUtf8("p\xf0\x9f\x98\x80w")
+        << "Proxy-Authorization: Basic " + QByteArray("???:p?w").toBase64() + "\r\n";
     const QString longLogin(60, 'L');
     QTest::newRow("long enough to have been folded")
         << longLogin << QString(60, 'P')
