@@ -108,6 +108,8 @@ private slots:
     void connectTimesOut();
     void stalledServerTimesOut_data();
     void stalledServerTimesOut();
+    void wholeFetchDeadline_data();
+    void wholeFetchDeadline();
     void socketErrorCodes_data();
     void socketErrorCodes();
     void tooManyOpenFiles();
@@ -660,6 +662,49 @@ void TestHttpClient::stalledServerTimesOut()
     client.setTimeout(200);
     QCOMPARE(fetch(client, server.url("/")).error,
              QString("Socket Error # 10060\r\nConnection timed out."));
+}
+
+void TestHttpClient::wholeFetchDeadline_data()
+{
+    QTest::addColumn<Script>("script");
+
+    // Every script would go on for 20 s and then close; the fetch must give
+    // up at its deadline long before, although no single wait comes near the
+    // per-wait time-out.
+    const int every = 20, lasting = 20000;
+    QTest::newRow("status line trickled")
+        << Script().trickle("HTTP/1.1 200 OKKKKKKKKKKKKKKKKK", every, lasting);
+    QTest::newRow("status line, then header bytes trickled")
+        << Script().send("HTTP/1.1 200 OK\r\n").trickle("X-Slow: y\r\n", every, lasting);
+    QTest::newRow("chunk sizes and chunks trickled")
+        << Script()
+               .send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+               .trickle("1\r\nx\r\n", every, lasting);
+    QTest::newRow("body by Content-Length trickled")
+        << Script()
+               .send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n")
+               .trickle("x", every, lasting);
+    QTest::newRow("body to the close trickled")
+        << Script().send("HTTP/1.1 200 OK\r\n\r\n").trickle("x", every, lasting);
+    QTest::newRow("stalled after the request")
+        << Script().pause(lasting).send(okAnswer("late")).close();
+}
+
+void TestHttpClient::wholeFetchDeadline()
+{
+    QFETCH(Script, script);
+
+    ScriptedServer server;
+    server.enqueue(script);
+    HttpClient client;
+    QCOMPARE(client.fetchDeadline(), 60000);
+    client.setTimeout(30000);
+    client.setFetchDeadline(1000);
+    QCOMPARE(fetch(client, server.url("/")).error,
+             QString("Socket Error # 10060\r\nConnection timed out."));
+    // The next fetch has a deadline of its own.
+    server.enqueue(Script().send(okAnswer("next")));
+    QCOMPARE(fetch(client, server.url("/")).page, QByteArray("next"));
 }
 
 void TestHttpClient::socketErrorCodes_data()
