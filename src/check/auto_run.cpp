@@ -79,11 +79,16 @@ void AutoRun::tick()
 {
     try {
         runTick();
+        return;
     } catch (const Exception &e) {
         reportLater(e.message());
     } catch (const std::bad_alloc &) {
         reportLater(QStringLiteral("Out of memory"));
     }
+    // A fetch may have blocked for longer than the interval, and the timer
+    // came due meanwhile: without a fresh countdown the retry would start at
+    // once, before the user could read the box or reach "Пауза".
+    m_timer.restart();
 }
 
 // Qt does not deliver a timer's event again while that timer's handler is

@@ -65,7 +65,8 @@ public:
     // "Продолжить": the run goes on at AutoPos with the timer's last interval.
     void proceed();
     // One tick of the timer. A failure does not escape: it is shown in the
-    // error box after the tick has returned (see tick()'s definition).
+    // error box after the tick has returned (see tick()'s definition), and
+    // the next tick comes one whole interval after the failed one ended.
     void tick();
 
     // The entry the next tick checks. Only start() resets it.
