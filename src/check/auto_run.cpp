@@ -10,6 +10,7 @@
 #include "runtime/random.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <new>
 
 namespace
@@ -95,10 +96,22 @@ void AutoRun::tick()
 // still running, so an error box opened inside the tick would hold back every
 // later tick for as long as it stays open. Opened after the tick has returned,
 // the box's own event loop delivers the next tick, which retries the entry.
+//
+// Each open box holds a nested event loop on the stack, so a service that
+// refuses every query would stack boxes until the stack ran out. Past the
+// bound a failure opens no box; the entry is still retried at the next tick.
 void AutoRun::reportLater(const QString &message)
 {
     QMetaObject::invokeMethod(
-        this, [this, message] { m_view.showError(message); }, Qt::QueuedConnection);
+        this,
+        [this, message] {
+            if (m_openErrorBoxes >= MaxOpenErrorBoxes)
+                return;
+            ++m_openErrorBoxes;
+            const auto closed = qScopeGuard([this] { --m_openErrorBoxes; });
+            m_view.showError(message);
+        },
+        Qt::QueuedConnection);
 }
 
 void AutoRun::runTick()

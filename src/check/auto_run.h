@@ -53,6 +53,9 @@ class AutoRun : public QObject
 public:
     // The text whose absence from the answer page marks an entry bad.
     static constexpr char Marker[] = "hghltd";
+    // Error boxes of failed ticks open at once, at most: each is a nested
+    // event loop on the one stack, and ticks go on inside them.
+    static constexpr int MaxOpenErrorBoxes = 10;
 
     AutoRun(LinkList &links, PageFetcher &fetcher, ProxyParams &proxy, IntervalTimer &timer,
             AutoRunView &view, RandomGenerator &random, QObject *parent = nullptr);
@@ -86,4 +89,5 @@ private:
     AutoRunView &m_view;
     RandomGenerator &m_random;
     qint32 m_autoPos = 0;
+    int m_openErrorBoxes = 0;
 };
