@@ -91,14 +91,6 @@ QList<QByteArray> AnswerHead::values(const QByteArray &lowerName) const
     return out;
 }
 
-QByteArray AnswerHead::value(const QByteArray &lowerName) const
-{
-    for (const auto &[name, value] : headers)
-        if (name == lowerName)
-            return value;
-    return {};
-}
-
 bool AnswerHead::hasToken(const QByteArray &lowerName, const QByteArray &lowerToken) const
 {
     for (const auto &[name, value] : headers)

@@ -21,7 +21,6 @@ struct AnswerHead {
     QList<std::pair<QByteArray, QByteArray>> headers;
 
     QList<QByteArray> values(const QByteArray &lowerName) const;
-    QByteArray value(const QByteArray &lowerName) const; // the first one
     // Whether a comma-separated header holds the token, regardless of case.
     bool hasToken(const QByteArray &lowerName, const QByteArray &lowerToken) const;
 };
