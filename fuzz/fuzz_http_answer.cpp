@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CookieJar jar;
         for (const QByteArray &value : head.values("set-cookie"))
             jar.store(value, "www.example.fake", "/dir/page");
+        for (const QByteArray &value : head.values("set-cookie2"))
+            jar.store2(value, "www.example.fake", "/dir/page");
         jar.cookieHeader("www.example.fake", "/dir/page");
         judgeAnswer(head);
         const QByteArray body = reader.readBody(head);

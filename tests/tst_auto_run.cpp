@@ -1,4 +1,5 @@
 #include "check/auto_run.h"
+#include "check/http/http_client.h"
 #include "check/http/page_fetcher.h"
 #include "check/http/proxy_params.h"
 #include "check/query_url.h"
@@ -7,7 +8,9 @@
 #include "runtime/int_field.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
+#include "support/scripted_server.h"
 
+#include <QElapsedTimer>
 #include <QQueue>
 #include <QtTest>
 #include <functional>
@@ -134,6 +137,9 @@ private slots:
     void pauseAndContinue();
     void restartKeepsMarks();
     void zeroIntervalStartsNoCountdown();
+    void countdown_data();
+    void countdown();
+    void fullIntervalAfterAFailedFetch();
 };
 
 void TestAutoRun::pacing_data()
@@ -511,6 +517,103 @@ void TestAutoRun::zeroIntervalStartsNoCountdown()
     f.run.start();
     QTRY_COMPARE(f.run.AutoPos(), 3);
     QCOMPARE(f.fetcher.urls.size(), 3);
+}
+
+void TestAutoRun::countdown_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<quint32>("interval"); // for "setInterval"
+    QTest::addColumn<bool>("fresh");       // a whole new countdown runs
+
+    QTest::newRow("same interval keeps the countdown") << true << "setInterval" << 5000u << false;
+    QTest::newRow("different interval restarts it") << true << "setInterval" << 6000u << true;
+    QTest::newRow("restart begins a whole interval anew") << true << "restart" << 0u << true;
+    QTest::newRow("restart of a stopped timer starts nothing") << false << "restart" << 0u << false;
+}
+
+// Measured on the timer itself: how much of its countdown is left after part
+// of it has run.
+void TestAutoRun::countdown()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QString, action);
+    QFETCH(quint32, interval);
+    QFETCH(bool, fresh);
+
+    IntervalTimer timer;
+    timer.setInterval(5000);
+    timer.setEnabled(enabled);
+    QTest::qWait(1000);
+    if (action == "restart")
+        timer.restart();
+    else
+        timer.setInterval(interval);
+    QCOMPARE(timer.isTicking(), enabled);
+    if (!enabled)
+        return;
+    const int left = timer.remainingTime();
+    // A second (or more, on a busy machine) of the first countdown has gone;
+    // a coarse timer may end up to 5 % early or late.
+    if (fresh)
+        QVERIFY2(left >= int(timer.interval() * 95 / 100) - 100, qPrintable(QString::number(left)));
+    else
+        QVERIFY2(left <= 5000 * 105 / 100 - 1000 + 100, qPrintable(QString::number(left)));
+}
+
+namespace
+{
+
+// The real client, with the moments each fetch began and ended.
+class TimedFetcher : public PageFetcher
+{
+public:
+    HttpClient client;
+    QElapsedTimer clock;
+    QList<qint64> starts, ends;
+
+    TimedFetcher() { clock.start(); }
+    QByteArray fetch(const QByteArray &url) override
+    {
+        starts << clock.elapsed();
+        const auto ended = qScopeGuard([this] { ends << clock.elapsed(); });
+        return client.fetch(url);
+    }
+};
+
+} // namespace
+
+// A proxy that never answers: each fetch blocks until its deadline, longer
+// than the interval, so the timer came due during it. The retry must still
+// wait one whole interval after the failed tick ended.
+void TestAutoRun::fullIntervalAfterAFailedFetch()
+{
+    ScriptedServer proxy([](const ScriptedServer::Request &) { return Script().hold(); });
+    TimedFetcher fetcher;
+    fetcher.client.setFetchDeadline(400);
+    LinkList links;
+    links.append("example.com");
+    IntervalTimer timer;
+    ScriptedView view;
+    view.base = QStringLiteral("200");
+    view.extra = QStringLiteral("0");
+    view.proxy = {true, "127.0.0.1", QString::number(proxy.port()), false, {}, {}};
+    RandomGenerator random;
+    AutoRun run(links, fetcher, fetcher.client.proxyParams(), timer, view, random);
+    QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
+
+    run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(fetcher.ends.size() >= 3, 20000);
+    run.pause();
+    QTRY_COMPARE(view.errors.size(), fetcher.ends.size());
+    for (const QString &error : view.errors)
+        QCOMPARE(error, QStringLiteral("Socket Error # 10060\r\nConnection timed out."));
+    QCOMPARE(run.AutoPos(), 0);
+    for (qsizetype i = 0; i + 1 < fetcher.starts.size(); ++i) {
+        const qint64 gap = fetcher.starts[i + 1] - fetcher.ends[i];
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(gap >= 190, qPrintable(QStringLiteral("retry %1 ms after the failure").arg(gap)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAutoRun)

@@ -11,8 +11,10 @@
 #include "support/scripted_prompts.h"
 #include "support/scripted_server.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -161,6 +163,7 @@ private slots:
     void restartKeepsMarks();
     void continueAfterTheEnd();
     void realCompletionBoxClosedByKey();
+    void realErrorBoxesStayBounded();
 };
 
 void TestAutoRunWindow::wholeRun()
@@ -321,6 +324,111 @@ void TestAutoRunWindow::realCompletionBoxClosedByKey()
     QCOMPARE(form.autoRun().AutoPos(), 1);
     QVERIFY(!form.Timer1->enabled());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// A service that refuses every query, with the window's own error boxes left
+// open: each box's loop runs the next tick, whose box opens on top, up to
+// ten. Ticks go on without boxes; when the service comes back the run ends
+// by itself, its completion box on top of the ten.
+void TestAutoRunWindow::realErrorBoxesStayBounded()
+{
+    auto failing = std::make_shared<std::atomic<bool>>(true);
+    ScriptedServer server([failing](const ScriptedServer::Request &r) {
+        if (*failing)
+            return Script().send("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+        return Script().send(ok("<b class=\"hghltd\">" + entryOf(r.head) + "</b>"));
+    });
+    TForm1 form(nullptr, [](QWidget *parent) { return new FakeBrowser(parent); });
+    for (const char *entry : {"one.example", "two.example", "three.example"})
+        form.links().append(entry);
+    form.CheckBox1->setChecked(true);
+    form.LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    form.LabeledEdit3->setText(QString::number(server.port()));
+    form.LabeledEdit1->setText(QStringLiteral("20"));
+    form.LabeledEdit6->setText(QStringLiteral("0"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    struct Seen {
+        int mostErrorBoxes = 0;
+        qsizetype requestsAtTen = -1;
+        int errorBoxesUnderCompletion = -1;
+        bool completionOnTop = false;
+        QString completionText;
+        QSet<QString> errorTexts;
+        bool finished = false;
+        bool gaveUp = false;
+    } seen;
+    const auto openBoxes = [] {
+        QList<QMessageBox *> boxes;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                boxes << box;
+        return boxes;
+    };
+    // Everything happens inside the boxes' nested loops, so the test looks
+    // and acts from a timer that runs in whichever loop is innermost.
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        const QList<QMessageBox *> boxes = openBoxes();
+        QMessageBox *completion = nullptr;
+        int errorBoxes = 0;
+        for (QMessageBox *box : boxes) {
+            if (box->icon() == QMessageBox::Critical) {
+                ++errorBoxes;
+                seen.errorTexts << box->text();
+            } else {
+                completion = box;
+            }
+        }
+        seen.mostErrorBoxes = qMax(seen.mostErrorBoxes, errorBoxes);
+        auto *top = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (clock.elapsed() > 60000 && !seen.finished) {
+            // A safety net, not a measurement: stop the run and close all.
+            seen.gaveUp = true;
+            form.Button8->click();
+            if (top)
+                top->button(QMessageBox::Ok)->click();
+            seen.finished = boxes.isEmpty();
+            return;
+        }
+        if (!completion && seen.errorBoxesUnderCompletion < 0) {
+            if (errorBoxes == 10 && seen.requestsAtTen < 0)
+                seen.requestsAtTen = server.requests().size();
+            // Ten more failed ticks with no box of their own, then the
+            // service comes back.
+            if (seen.requestsAtTen >= 0 && server.requests().size() >= seen.requestsAtTen + 10)
+                *failing = false;
+            return;
+        }
+        if (seen.errorBoxesUnderCompletion < 0) {
+            seen.errorBoxesUnderCompletion = errorBoxes;
+            seen.completionOnTop = top == completion;
+            seen.completionText = completion->text();
+        }
+        // Close from the top, one box per poll, as a user would.
+        if (top)
+            top->button(QMessageBox::Ok)->click();
+        seen.finished = boxes.isEmpty();
+    });
+    poll.start(10);
+
+    form.Button7->click();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.finished, 90000);
+    poll.stop();
+    QVERIFY(!seen.gaveUp);
+    QCOMPARE(seen.mostErrorBoxes, 10);
+    QCOMPARE(seen.errorBoxesUnderCompletion, 10);
+    QVERIFY(seen.completionOnTop);
+    QCOMPARE(seen.completionText, QStringLiteral("Автопроверка завершена!"));
+    QCOMPARE(seen.errorTexts, QSet<QString>{QStringLiteral("HTTP/1.1 503 Service Unavailable.")});
+    QVERIFY(server.requests().size() >= seen.requestsAtTen + 10 + 3);
+    QCOMPARE(form.autoRun().AutoPos(), 3);
+    QCOMPARE(form.ProgressBar1->value(), 3);
+    QVERIFY(!form.Timer1->enabled());
+    QVERIFY(openBoxes().isEmpty());
 }
 
 QTEST_MAIN(TestAutoRunWindow)

@@ -17,7 +17,8 @@ private slots:
 
 void TestCookieJar::rules_data()
 {
-    // Each set is "host path Set-Cookie value"; the query is "host path".
+    // Each set is "host path Set-Cookie value", or "host path Set-Cookie2:
+    // value" for that header; the query is "host path".
     QTest::addColumn<QList<QByteArray>>("sets");
     QTest::addColumn<QByteArray>("query");
     QTest::addColumn<QByteArray>("expected");
@@ -118,6 +119,34 @@ void TestCookieJar::rules_data()
         << L{"h.fake / a=" + QByteArray(4096, 'v')} << QByteArray("h.fake /") << QByteArray();
     QTest::newRow("value with blanks and quotes kept")
         << L{"h.fake / a=\"x y\""} << QByteArray("h.fake /") << QByteArray("a=\"x y\"");
+
+    QTest::newRow("Set-Cookie2: several cookies, one header")
+        << L{"h.fake / Set-Cookie2: a=1; Version=1, b=2; Version=1"} << QByteArray("h.fake /")
+        << QByteArray("a=1; b=2");
+    QTest::newRow("Set-Cookie2: quoted domain")
+        << L{"www.yandex.fake / Set-Cookie2: yandexuid=7; Version=1; Domain=\".yandex.fake\""}
+        << QByteArray("img.yandex.fake /") << QByteArray("yandexuid=7");
+    QTest::newRow("Set-Cookie2: quoted path")
+        << L{"h.fake / Set-Cookie2: a=1; Version=\"1\"; Path=\"/dir\""}
+        << QByteArray("h.fake /dir/page") << QByteArray("a=1");
+    QTest::newRow("Set-Cookie2: quoted path keeps others out")
+        << L{"h.fake / Set-Cookie2: a=1; Version=\"1\"; Path=\"/dir\""} << QByteArray("h.fake /x")
+        << QByteArray();
+    QTest::newRow("Set-Cookie2: comma inside a quoted value")
+        << L{"h.fake / Set-Cookie2: a=\"x,y\"; Version=1, b=2; Version=1"} << QByteArray("h.fake /")
+        << QByteArray("a=\"x,y\"; b=2");
+    QTest::newRow("Set-Cookie2: quoted comment with ; and ,")
+        << L{"h.fake / Set-Cookie2: a=1; Comment=\"x; y, \\\"z\\\"\"; Version=1, b=2; Version=1"}
+        << QByteArray("h.fake /") << QByteArray("a=1; b=2");
+    QTest::newRow("Set-Cookie2: quoted Max-Age=0 deletes")
+        << L{"h.fake / a=1", "h.fake / Set-Cookie2: a=1; Max-Age=\"0\"; Version=1, b=2"}
+        << QByteArray("h.fake /") << QByteArray("b=2");
+    QTest::newRow("Set-Cookie2: empty items skipped")
+        << L{"h.fake / Set-Cookie2: , a=1; Version=1,, "} << QByteArray("h.fake /")
+        << QByteArray("a=1");
+    QTest::newRow("Set-Cookie2: quoted domain of another site refused")
+        << L{"www.yandex.fake / Set-Cookie2: a=1; Version=1; Domain=\".other.fake\", b=2"}
+        << QByteArray("www.yandex.fake /") << QByteArray("b=2");
 }
 
 void TestCookieJar::rules()
@@ -129,7 +158,11 @@ void TestCookieJar::rules()
     CookieJar jar;
     for (const QByteArray &set : sets) {
         const QList<QByteArray> parts = set.split(' ');
-        jar.store(set.mid(parts[0].size() + parts[1].size() + 2), parts[0], parts[1]);
+        const QByteArray value = set.mid(parts[0].size() + parts[1].size() + 2);
+        if (value.startsWith("Set-Cookie2: "))
+            jar.store2(value.mid(13), parts[0], parts[1]);
+        else
+            jar.store(value, parts[0], parts[1]);
     }
     const QList<QByteArray> q = query.split(' ');
     QCOMPARE(jar.cookieHeader(q[0], q[1]), expected);

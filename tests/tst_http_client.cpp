@@ -10,7 +10,9 @@
 
 #include <QTcpServer>
 #include <QtTest>
+#include <cerrno>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -106,6 +108,11 @@ private slots:
     void connectTimesOut();
     void stalledServerTimesOut_data();
     void stalledServerTimesOut();
+    void wholeFetchDeadline_data();
+    void wholeFetchDeadline();
+    void socketErrorCodes_data();
+    void socketErrorCodes();
+    void tooManyOpenFiles();
     void connections_data();
     void connections();
     void resetKeptConnectionFailsThenRecovers();
@@ -211,9 +218,9 @@ void TestHttpClient::proxySettings_data()
     QTest::newRow("box clear: nothing changes")
         << QList<ProxyFields>{{false, "proxy.fake", "3128", true, "u", "p"}} << ProxyParams()
         << QString();
-    QTest::newRow("proxy with authentication")
+    QTest::newRow("proxy with authentication, Cyrillic password in Windows-1251")
         << QList<ProxyFields>{{true, "proxy.fake", "3128", true, "user", "пароль"}}
-        << proxyAt("proxy.fake", 3128, true, "user", "пароль") << QString();
+        << proxyAt("proxy.fake", 3128, true, "user", "\xef\xe0\xf0\xee\xeb\xfc") << QString();
     QTest::newRow("address taken untrimmed, hexadecimal port")
         << QList<ProxyFields>{{true, " proxy.fake ", "$C38", false, "u", "p"}}
         << proxyAt(" proxy.fake ", 3128) << QString();
@@ -318,10 +325,18 @@ void TestHttpClient::basicAuthenticationOnTheWire_data()
     QTest::newRow("plain") << "testuser"
                            << "testpass"
                            << QByteArray("Proxy-Authorization: Basic dGVzdHVzZXI6dGVzdHBhc3M=\r\n");
-    QTest::newRow("UTF-8 login, colon in password")
+    QTest::newRow("Cyrillic login in Windows-1251, colon in password")
         << "юзер"
         << "a:b"
-        << "Proxy-Authorization: Basic " + QByteArray("юзер:a:b").toBase64() + "\r\n";
+        << "Proxy-Authorization: Basic " + QByteArray("\xfe\xe7\xe5\xf0:a:b").toBase64() + "\r\n";
+    QTest::newRow("Ё, № and the euro sign have their own bytes")
+        << "Ёлка№1"
+        << "€ё"
+        << "Proxy-Authorization: Basic " +
+               QByteArray("\xa8\xeb\xea\xe0\xb9\x31:\x88\xb8").toBase64() + "\r\n";
+    QTest::newRow("characters outside Windows-1251 become ?")
+        << "日本ü" << QString::fromUtf8("p\xf0\x9f\x98\x80w")
+        << "Proxy-Authorization: Basic " + QByteArray("???:p?w").toBase64() + "\r\n";
     const QString longLogin(60, 'L');
     QTest::newRow("long enough to have been folded")
         << longLogin << QString(60, 'P')
@@ -361,6 +376,14 @@ void TestHttpClient::judgement_data()
         << "HTTP/1.1 200 OK";
     QTest::newRow("200 with empty Location is a page")
         << okAnswer("x", "Location:\r\n") << QByteArray("x") << QString();
+    QTest::newRow("empty Location, then a non-empty one")
+        << okAnswer("x", "Location:\r\nLocation: /captcha\r\n") << QByteArray()
+        << "HTTP/1.1 200 OK";
+    QTest::newRow("non-empty Location, then an empty one")
+        << okAnswer("x", "Location: /captcha\r\nlocation: \r\n") << QByteArray()
+        << "HTTP/1.1 200 OK";
+    QTest::newRow("only empty Locations")
+        << okAnswer("x", "Location:\r\nLocation:  \r\n") << QByteArray("x") << QString();
     QTest::newRow("302") << QByteArray(
                                 "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n")
                          << QByteArray() << "HTTP/1.1 302 Found";
@@ -641,6 +664,113 @@ void TestHttpClient::stalledServerTimesOut()
              QString("Socket Error # 10060\r\nConnection timed out."));
 }
 
+void TestHttpClient::wholeFetchDeadline_data()
+{
+    QTest::addColumn<Script>("script");
+
+    // Every script would go on for 20 s and then close; the fetch must give
+    // up at its deadline long before, although no single wait comes near the
+    // per-wait time-out.
+    const int every = 20, lasting = 20000;
+    QTest::newRow("status line trickled")
+        << Script().trickle("HTTP/1.1 200 OKKKKKKKKKKKKKKKKK", every, lasting);
+    QTest::newRow("status line, then header bytes trickled")
+        << Script().send("HTTP/1.1 200 OK\r\n").trickle("X-Slow: y\r\n", every, lasting);
+    QTest::newRow("chunk sizes and chunks trickled")
+        << Script()
+               .send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+               .trickle("1\r\nx\r\n", every, lasting);
+    QTest::newRow("body by Content-Length trickled")
+        << Script()
+               .send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n")
+               .trickle("x", every, lasting);
+    QTest::newRow("body to the close trickled")
+        << Script().send("HTTP/1.1 200 OK\r\n\r\n").trickle("x", every, lasting);
+    QTest::newRow("stalled after the request")
+        << Script().pause(lasting).send(okAnswer("late")).close();
+}
+
+void TestHttpClient::wholeFetchDeadline()
+{
+    QFETCH(Script, script);
+
+    ScriptedServer server;
+    server.enqueue(script);
+    HttpClient client;
+    QCOMPARE(client.fetchDeadline(), 60000);
+    client.setTimeout(30000);
+    client.setFetchDeadline(1000);
+    QCOMPARE(fetch(client, server.url("/")).error,
+             QString("Socket Error # 10060\r\nConnection timed out."));
+    // The next fetch has a deadline of its own.
+    server.enqueue(Script().send(okAnswer("next")));
+    QCOMPARE(fetch(client, server.url("/")).page, QByteArray("next"));
+}
+
+void TestHttpClient::socketErrorCodes_data()
+{
+    QTest::addColumn<int>("err");
+    QTest::addColumn<QString>("message");
+
+    const QString none;
+    const auto row = [](const char *name, int err, int code, const QString &text) {
+        QTest::newRow(name) << err << QStringLiteral("Socket Error # %1\r\n%2").arg(code).arg(text);
+    };
+    row("ECONNREFUSED", ECONNREFUSED, 10061, "Connection refused.");
+    row("ETIMEDOUT", ETIMEDOUT, 10060, "Connection timed out.");
+    row("ECONNRESET", ECONNRESET, 10054, "Connection reset by peer.");
+    row("ENETUNREACH", ENETUNREACH, 10051, "Network is unreachable.");
+    row("EHOSTUNREACH", EHOSTUNREACH, 10065, "No route to host.");
+    row("EHOSTDOWN", EHOSTDOWN, 10064, "Host is down.");
+    row("ECONNABORTED", ECONNABORTED, 10053, none);
+    row("EPIPE", EPIPE, 10053, none);
+    row("ENETDOWN", ENETDOWN, 10050, none);
+    row("EADDRNOTAVAIL", EADDRNOTAVAIL, 10049, none);
+    row("EADDRINUSE", EADDRINUSE, 10048, none);
+    row("EMFILE", EMFILE, 10024, none);
+    row("ENFILE", ENFILE, 10024, none);
+    row("EACCES", EACCES, 10013, none);
+    row("EPERM", EPERM, 10013, none);
+    row("ENOBUFS", ENOBUFS, 10055, none);
+    row("ENOMEM", ENOMEM, 10055, none);
+    row("ENOTCONN", ENOTCONN, 10057, none);
+    row("ENETRESET", ENETRESET, 10052, none);
+    row("EAFNOSUPPORT", EAFNOSUPPORT, 10047, none);
+    row("EINVAL", EINVAL, 10022, none);
+    // No Winsock name: neither the system's number nor its text shows.
+    row("EIO", EIO, 10107, none);
+    row("EPROTO", EPROTO, 10107, none);
+}
+
+void TestHttpClient::socketErrorCodes()
+{
+    QFETCH(int, err);
+    QFETCH(QString, message);
+    QCOMPARE(ESocketError::fromErrno(err).message(), message);
+}
+
+// The descriptor limit reached, met by a real fetch.
+void TestHttpClient::tooManyOpenFiles()
+{
+    ScriptedServer server;
+    server.enqueue(Script().send(okAnswer("page")));
+    const QByteArray url = server.url("/");
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The lowest free descriptor is the next one a socket would get.
+    const int next = ::dup(0);
+    QVERIFY(next >= 0);
+    ::close(next);
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(next);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    HttpClient client;
+    const QString error = fetch(client, url).error;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    QCOMPARE(error, QString("Socket Error # 10024\r\n"));
+    QCOMPARE(fetch(client, url).page, QByteArray("page"));
+}
+
 void TestHttpClient::connections_data()
 {
     QTest::addColumn<QList<QByteArray>>("answers"); // one per fetch, in order
@@ -671,9 +801,17 @@ void TestHttpClient::connections_data()
     QTest::newRow("Proxy-Connection: close")
         << QList<QByteArray>{okAnswer("first", "Proxy-Connection:  Close\r\n"), second} << 2
         << false << false;
-    QTest::newRow("HTTP/1.0 without keep-alive")
-        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst", second} << 2
+    QTest::newRow("HTTP/1.0 without a Connection header kept")
+        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst", second} << 1
         << false << false;
+    QTest::newRow("HTTP/1.0 kept, closed silently, noticed before reuse")
+        << QList<QByteArray>{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst", second} << 2
+        << true << true;
+    QTest::newRow("HTTP/1.0 with Connection: close")
+        << QList<
+               QByteArray>{"HTTP/1.0 200 OK\r\nConnection: close\r\nContent-Length: 5\r\n\r\nfirst",
+                           second}
+        << 2 << false << false;
     QTest::newRow("HTTP/1.0 with keep-alive")
         << QList<QByteArray>{"HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: "
                              "5\r\n\r\nfirst",

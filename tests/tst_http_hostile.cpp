@@ -72,7 +72,7 @@ void TestHttpHostile::answers_data()
     QTest::addColumn<bool>("reusable"); // checked only for a page
 
     const QByteArray five = "Content-Length: 5\r\n";
-    // 1, 2, 3: the status line.
+    // The status line.
     QTest::newRow("HTTP/0.9 body")
         << QByteArray("<html>page</html>\r\n") << QByteArray() << BadStatus << false;
     QTest::newRow("HTTPr") << QByteArray("HTTPr 200 OK\r\n\r\n") << QByteArray() << BadStatus
@@ -99,7 +99,7 @@ void TestHttpHostile::answers_data()
         << QByteArray("HTTP/1.1\t200 OK\r\n\r\n") << QByteArray() << BadStatus << false;
     QTest::newRow("status 999 is a failure")
         << QByteArray("HTTP/1.1 999 X\r\n\r\n") << QByteArray() << "HTTP/1.1 999 X" << false;
-    // 4, 5: accepted as they are.
+    // Odd but harmless status lines and line ends, accepted as they are.
     QTest::newRow("no reason") << QByteArray("HTTP/1.1 200\r\n" + five + "\r\nhello")
                                << QByteArray("hello") << QString() << true;
     QTest::newRow("empty reason") << QByteArray("HTTP/1.1 200 \r\n" + five + "\r\nhello")
@@ -109,7 +109,7 @@ void TestHttpHostile::answers_data()
         << QByteArray("hello") << QString() << true;
     QTest::newRow("bare LF line ends") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 5\n\nhello")
                                        << QByteArray("hello") << QString() << true;
-    // 6, 7: bytes that must never end or hide inside a line.
+    // Bytes that must never end or hide inside a line.
     QTest::newRow("bare CR inside a header")
         << ok("X: a\rContent-Length: 1\r\n" + five, "hello") << QByteArray()
         << "Stray CR in the server's answer" << false;
@@ -121,7 +121,7 @@ void TestHttpHostile::answers_data()
         << QByteArray() << "NUL byte in the server's answer" << false;
     QTest::newRow("NUL in a header") << ok((QByteArray("X: a") + '\0' + "b\r\n") + five, "hello")
                                      << QByteArray() << "NUL byte in the server's answer" << false;
-    // 9: header bombs.
+    // Header bombs.
     QByteArray many;
     for (int i = 0; i < 1000; ++i)
         many += "X-" + QByteArray::number(i) + ": y\r\n";
@@ -140,7 +140,7 @@ void TestHttpHostile::answers_data()
     QTest::newRow("limits span interim heads")
         << many100 + ok(five, "hello") << QByteArray()
         << "Too many header lines in the server's answer" << false;
-    // 10, 11: interim answers.
+    // Interim answers.
     QTest::newRow("100, 102, 103 skipped")
         << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
                       "HTTP/1.1 103 Early Hints\r\nLink: </s.css>\r\n\r\n") +
@@ -151,7 +151,7 @@ void TestHttpHostile::answers_data()
     QTest::newRow("101 nobody asked for")
         << QByteArray("HTTP/1.1 101 Switching Protocols\r\n\r\nhello") << QByteArray()
         << "Unexpected protocol switch in the answer" << false;
-    // 12, 13, 14: folding and names.
+    // Folding and header names.
     QTest::newRow("folded Content-Length")
         << ok("Content-Length:\r\n   5\r\n", "hello") << QByteArray("hello") << QString() << true;
     QTest::newRow("blank-led line right after the status line")
@@ -164,7 +164,7 @@ void TestHttpHostile::answers_data()
     QTest::newRow("continuation of a skipped line stays skipped")
         << ok("bad name: x\r\n Content-Length: 1\r\n" + five, "hello") << QByteArray("hello")
         << QString() << true;
-    // 15 to 20: Content-Length.
+    // Content-Length.
     for (const char *junk : {"crap", "6badness", "4 2", "", "+5", "0x5", "5,", "1e3"})
         QTest::addRow("Content-Length '%s'", junk)
             << ok("Content-Length: " + QByteArray(junk) + "\r\n", "hello") << QByteArray()
@@ -192,7 +192,7 @@ void TestHttpHostile::answers_data()
     QTest::newRow("Content-Length blanks, tabs, leading zeros")
         << ok("Content-Length: \t 0005 \t\r\n", "hello") << QByteArray("hello") << QString()
         << true;
-    // 21 to 28: chunked.
+    // Chunked coding.
     QTest::newRow("chunked and Content-Length: chunked frames")
         << ok("Content-Length: 3\r\nTransfer-Encoding: chunked\r\n", "5\r\nhello\r\n0\r\n\r\n")
         << QByteArray("hello") << QString() << false;
@@ -236,7 +236,7 @@ void TestHttpHostile::answers_data()
         << chunked("5\r\nhello") << QByteArray() << Closed << false;
     QTest::newRow("EOF inside the trailers")
         << chunked("0\r\nX: 1\r\n") << QByteArray() << Closed << false;
-    // 30 to 33: framing and reuse.
+    // Framing and reuse of the connection.
     QTest::newRow("no length: body to close")
         << ok("", "all of it") << QByteArray("all of it") << QString() << false;
     QTest::newRow("204 with a length and a body")
@@ -248,9 +248,12 @@ void TestHttpHostile::answers_data()
         << ok(five, "helloHTTP/1.1 200 OK\r\n\r\n") << QByteArray("hello") << QString() << false;
     QTest::newRow("Connection: cloSE")
         << ok("Connection: cloSE\r\n" + five, "hello") << QByteArray("hello") << QString() << false;
-    QTest::newRow("HTTP/1.0 without keep-alive")
+    QTest::newRow("HTTP/1.0 without a Connection header kept")
         << QByteArray("HTTP/1.0 200 OK\r\n" + five + "\r\nhello") << QByteArray("hello")
-        << QString() << false;
+        << QString() << true;
+    QTest::newRow("HTTP/1.0 with Connection: close")
+        << QByteArray("HTTP/1.0 200 OK\r\nConnection: Close\r\n" + five + "\r\nhello")
+        << QByteArray("hello") << QString() << false;
     QTest::newRow("HTTP/1.0 with keep-alive")
         << QByteArray("HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n" + five + "\r\nhello")
         << QByteArray("hello") << QString() << true;

@@ -10,6 +10,7 @@
 #include "runtime/random.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <new>
 
 namespace
@@ -79,21 +80,38 @@ void AutoRun::tick()
 {
     try {
         runTick();
+        return;
     } catch (const Exception &e) {
         reportLater(e.message());
     } catch (const std::bad_alloc &) {
         reportLater(QStringLiteral("Out of memory"));
     }
+    // A fetch may have blocked for longer than the interval, and the timer
+    // came due meanwhile: without a fresh countdown the retry would start at
+    // once, before the user could read the box or reach "Пауза".
+    m_timer.restart();
 }
 
 // Qt does not deliver a timer's event again while that timer's handler is
 // still running, so an error box opened inside the tick would hold back every
 // later tick for as long as it stays open. Opened after the tick has returned,
 // the box's own event loop delivers the next tick, which retries the entry.
+//
+// Each open box holds a nested event loop on the stack, so a service that
+// refuses every query would stack boxes until the stack ran out. Past the
+// bound a failure opens no box; the entry is still retried at the next tick.
 void AutoRun::reportLater(const QString &message)
 {
     QMetaObject::invokeMethod(
-        this, [this, message] { m_view.showError(message); }, Qt::QueuedConnection);
+        this,
+        [this, message] {
+            if (m_openErrorBoxes >= MaxOpenErrorBoxes)
+                return;
+            ++m_openErrorBoxes;
+            const auto closed = qScopeGuard([this] { --m_openErrorBoxes; });
+            m_view.showError(message);
+        },
+        Qt::QueuedConnection);
 }
 
 void AutoRun::runTick()

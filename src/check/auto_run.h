@@ -53,6 +53,9 @@ class AutoRun : public QObject
 public:
     // The text whose absence from the answer page marks an entry bad.
     static constexpr char Marker[] = "hghltd";
+    // Error boxes of failed ticks open at once, at most: each is a nested
+    // event loop on the one stack, and ticks go on inside them.
+    static constexpr int MaxOpenErrorBoxes = 10;
 
     AutoRun(LinkList &links, PageFetcher &fetcher, ProxyParams &proxy, IntervalTimer &timer,
             AutoRunView &view, RandomGenerator &random, QObject *parent = nullptr);
@@ -65,7 +68,8 @@ public:
     // "Продолжить": the run goes on at AutoPos with the timer's last interval.
     void proceed();
     // One tick of the timer. A failure does not escape: it is shown in the
-    // error box after the tick has returned (see tick()'s definition).
+    // error box after the tick has returned (see tick()'s definition), and
+    // the next tick comes one whole interval after the failed one ended.
     void tick();
 
     // The entry the next tick checks. Only start() resets it.
@@ -85,4 +89,5 @@ private:
     AutoRunView &m_view;
     RandomGenerator &m_random;
     qint32 m_autoPos = 0;
+    int m_openErrorBoxes = 0;
 };

@@ -1,5 +1,6 @@
 #include "check/proxy_settings.h"
 
+#include "runtime/ansi_text.h"
 #include "runtime/int_field.h"
 
 void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
@@ -11,7 +12,9 @@ void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
         params.ProxyPort = StrToInt(fields.port);
     if (fields.authentication) {
         params.BasicAuthentication = true;
-        params.ProxyUsername = fields.login.toUtf8();
-        params.ProxyPassword = fields.password.toUtf8();
+        // The credentials go out as the program's 8-bit text, so a proxy
+        // that checks Cyrillic logins sees the bytes it knows.
+        params.ProxyUsername = ansiText(fields.login);
+        params.ProxyPassword = ansiText(fields.password);
     }
 }

@@ -24,6 +24,12 @@ void IntervalTimer::setInterval(quint32 ms)
     update();
 }
 
+void IntervalTimer::restart()
+{
+    if (m_timer.isActive())
+        update();
+}
+
 void IntervalTimer::update()
 {
     m_timer.stop();

@@ -3,7 +3,9 @@
 // - an interval of 0 gives no ticks at all (a QTimer at 0 fires continuously);
 // - setting the interval while running restarts the countdown only when the
 //   value differs, otherwise the running countdown goes on;
-// - enabling an already enabled timer changes nothing.
+// - enabling an already enabled timer changes nothing;
+// - restart() begins a fresh countdown with the current interval, so the next
+//   tick comes one whole interval from now.
 #pragma once
 
 #include <QObject>
@@ -20,9 +22,13 @@ public:
 
     quint32 interval() const { return m_interval; }
     void setInterval(quint32 ms);
+    // A fresh countdown with the current interval; nothing if not ticking.
+    void restart();
 
     // Whether a countdown is actually running (enabled and interval > 0).
     bool isTicking() const { return m_timer.isActive(); }
+    // Milliseconds until the next tick; -1 when not ticking.
+    int remainingTime() const { return m_timer.remainingTime(); }
 
 signals:
     void timeout();

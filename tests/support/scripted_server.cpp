@@ -41,6 +41,12 @@ Script &Script::hold()
     return *this;
 }
 
+Script &Script::trickle(const QByteArray &bytes, int ms, int forMs)
+{
+    steps.append({Kind::Trickle, bytes, ms, forMs});
+    return *this;
+}
+
 namespace
 {
 
@@ -178,6 +184,23 @@ void ScriptedServer::State::run(int index)
             c.finished = true;
             c.running = false;
             return;
+        case Script::Kind::Trickle: {
+            if (c.socket->state() != QAbstractSocket::ConnectedState) {
+                c.finished = true;
+                c.running = false;
+                return;
+            }
+            if (step.forMs <= 0 || step.bytes.isEmpty()) {
+                c.steps.prepend({Script::Kind::Close, {}, 0, 0});
+                break;
+            }
+            c.socket->write(step.bytes.left(1));
+            // The rest goes on from the next byte, with the time left.
+            c.steps.prepend({Script::Kind::Trickle, step.bytes.mid(1) + step.bytes.left(1), step.ms,
+                             step.forMs - step.ms});
+            QTimer::singleShot(step.ms, context, [this, index] { run(index); });
+            return;
+        }
         }
     }
     c.running = false;

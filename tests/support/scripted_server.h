@@ -23,11 +23,12 @@
 class Script
 {
 public:
-    enum class Kind { Send, Pause, Close, Reset, Hold };
+    enum class Kind { Send, Pause, Close, Reset, Hold, Trickle };
     struct Step {
         Kind kind;
         QByteArray bytes;
         int ms = 0;
+        int forMs = 0; // Trickle only
     };
 
     Script &send(const QByteArray &bytes);
@@ -35,6 +36,9 @@ public:
     Script &close(); // FIN once everything sent has gone out
     Script &reset(); // RST, dropping whatever is unsent
     Script &hold();  // answer nothing more on this connection, keep it open
+    // One byte of bytes every ms, over and over, then a close after forMs: a
+    // client that waits for the end meets the close instead of hanging.
+    Script &trickle(const QByteArray &bytes, int ms, int forMs);
 
     QList<Step> steps;
 };

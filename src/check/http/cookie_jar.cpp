@@ -73,6 +73,65 @@ bool maxAge(const QByteArray &headerValue, qint64 *seconds)
     return found;
 }
 
+// Splits at every sep outside double quotation marks; a backslash inside
+// quotes escapes the next byte.
+QList<QByteArray> splitOutsideQuotes(const QByteArray &text, char sep)
+{
+    QList<QByteArray> parts;
+    qsizetype from = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted && c == '\\')
+            ++i;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == sep) {
+            parts.append(text.mid(from, i - from));
+            from = i + 1;
+        }
+    }
+    parts.append(text.mid(from));
+    return parts;
+}
+
+// The quoted-string's content with its escapes undone; anything else as it is.
+QByteArray unquote(const QByteArray &value)
+{
+    if (value.size() < 2 || !value.startsWith('"') || !value.endsWith('"'))
+        return value;
+    QByteArray out;
+    for (qsizetype i = 1; i + 1 < value.size(); ++i) {
+        if (value[i] == '\\' && i + 2 < value.size())
+            ++i;
+        out += value[i];
+    }
+    return out;
+}
+
+// One cookie of a "Set-Cookie2" value written as a "Set-Cookie" value: the
+// attribute values unquoted, those that would not survive unquoted (holding
+// ";" or ",", as a Comment may) left out. The cookie's own value is kept as
+// sent, quotes included: that is what goes back to the server.
+QByteArray asSetCookie(const QByteArray &cookie2)
+{
+    const QList<QByteArray> parts = splitOutsideQuotes(cookie2, ';');
+    QByteArray out = parts.first().trimmed();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray attr = parts[i].trimmed();
+        const qsizetype eq = attr.indexOf('=');
+        if (eq < 0) {
+            out += "; " + attr;
+            continue;
+        }
+        const QByteArray value = unquote(attr.mid(eq + 1).trimmed());
+        if (value.contains(';') || value.contains(','))
+            continue;
+        out += "; " + attr.left(eq).trimmed() + '=' + value;
+    }
+    return out;
+}
+
 } // namespace
 
 CookieJar::CookieJar() : m_now([] { return QDateTime::currentDateTimeUtc(); }) {}
@@ -128,6 +187,14 @@ void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
         m_entries.append(e);
         enforceLimits(e.domain);
     }
+}
+
+void CookieJar::store2(const QByteArray &headerValue, const QByteArray &host,
+                       const QByteArray &path)
+{
+    for (const QByteArray &cookie : splitOutsideQuotes(headerValue, ','))
+        if (!cookie.trimmed().isEmpty())
+            store(asSetCookie(cookie), host, path);
 }
 
 void CookieJar::dropExpired()

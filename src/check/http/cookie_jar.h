@@ -19,11 +19,14 @@ public:
 
     CookieJar();
 
-    // Takes the cookies of one "Set-Cookie" or "Set-Cookie2" header value of
-    // an answer from host for a request to path (without the query). Bad ones
-    // (wrong domain, control bytes, oversized, nameless) are dropped; expired
-    // ones delete the cookie they name.
+    // Takes the cookie of one "Set-Cookie" header value of an answer from
+    // host for a request to path (without the query). Bad ones (wrong domain,
+    // control bytes, oversized, nameless) are dropped; expired ones delete the
+    // cookie they name.
     void store(const QByteArray &headerValue, const QByteArray &host, const QByteArray &path);
+    // The same for a "Set-Cookie2" value, which may hold several cookies
+    // separated by commas and quote its attribute values (RFC 2965).
+    void store2(const QByteArray &headerValue, const QByteArray &host, const QByteArray &path);
 
     // The "Cookie" header value for a request, empty when nothing matches:
     // name=value pairs joined by "; ", longer paths first. Secure cookies

@@ -3,6 +3,7 @@
 #include "check/http/http_errors.h"
 #include "runtime/hex_digit.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -90,14 +91,6 @@ QList<QByteArray> AnswerHead::values(const QByteArray &lowerName) const
     return out;
 }
 
-QByteArray AnswerHead::value(const QByteArray &lowerName) const
-{
-    for (const auto &[name, value] : headers)
-        if (name == lowerName)
-            return value;
-    return {};
-}
-
 bool AnswerHead::hasToken(const QByteArray &lowerName, const QByteArray &lowerToken) const
 {
     for (const auto &[name, value] : headers)
@@ -110,14 +103,16 @@ bool AnswerHead::hasToken(const QByteArray &lowerName, const QByteArray &lowerTo
 
 qsizetype HttpAnswerReader::fill()
 {
-    if (m_pos == m_buf.size()) {
-        m_buf.clear();
-        m_pos = 0;
-    } else if (m_pos > (1 << 16)) {
-        m_buf.remove(0, m_pos);
+    constexpr qsizetype Step = 1 << 14;
+    // The buffer keeps its block from read to read: an answer that arrives a
+    // few bytes at a time must not cost a fresh block per read. The unread
+    // rest moves to the front only once there is a block's worth before it.
+    if (m_pos > 0 && (m_pos == m_buf.size() || m_pos > Step)) {
+        const qsizetype rest = m_buf.size() - m_pos;
+        std::memmove(m_buf.data(), m_buf.constData() + m_pos, size_t(rest));
+        m_buf.resize(rest);
         m_pos = 0;
     }
-    constexpr qsizetype Step = 1 << 16;
     const qsizetype old = m_buf.size();
     m_buf.resize(old + Step);
     const qsizetype n = m_source.read(m_buf.data() + old, Step);
@@ -225,12 +220,17 @@ AnswerHead HttpAnswerReader::readHead()
     }
 }
 
-qsizetype HttpAnswerReader::appendFromSource(QByteArray &out, qsizetype step)
+qsizetype HttpAnswerReader::appendFromSource(QByteArray &out, qsizetype most)
 {
-    // Grow geometrically: a body read in steps must not copy itself each time.
+    // Room grows with the bytes that have come, never with what the head
+    // claims: an answer that announces 64 MiB and sends five bytes costs a
+    // small block. Doubling keeps a long body from copying itself each time.
+    constexpr qsizetype FirstRoom = 1 << 14;
+    constexpr qsizetype LeastRead = 1 << 10;
     const qsizetype old = out.size();
-    if (out.capacity() < old + step)
-        out.reserve(std::max(out.capacity() * 2, old + step));
+    if (out.capacity() - old < LeastRead)
+        out.reserve(old + std::max(old, FirstRoom));
+    const qsizetype step = std::min(most, out.capacity() - old);
     out.resize(old + step);
     const qsizetype n = m_source.read(out.data() + old, step);
     out.resize(old + n);
@@ -245,7 +245,7 @@ void HttpAnswerReader::readExact(qsizetype count, QByteArray &out)
     m_pos += take;
     count -= take;
     while (count > 0) {
-        const qsizetype n = appendFromSource(out, std::min<qsizetype>(count, 1 << 18));
+        const qsizetype n = appendFromSource(out, count);
         if (n == 0)
             throw EConnectionClosed();
         count -= n;
@@ -303,8 +303,7 @@ void HttpAnswerReader::readToClose(QByteArray &out)
     for (;;) {
         if (out.size() > MaxPageSize)
             throw EPageTooLarge();
-        const qsizetype n =
-            appendFromSource(out, std::min<qsizetype>(1 << 18, MaxPageSize + 1 - out.size()));
+        const qsizetype n = appendFromSource(out, MaxPageSize + 1 - out.size());
         if (n == 0)
             return;
     }
@@ -312,10 +311,10 @@ void HttpAnswerReader::readToClose(QByteArray &out)
 
 QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
 {
-    m_reusable = !head.hasToken("connection", "close") &&
-                 !head.hasToken("proxy-connection", "close") &&
-                 (head.versionMajor > 1 || head.versionMinor >= 1 ||
-                  head.hasToken("connection", "keep-alive"));
+    // Only "close" ends a connection; an HTTP/1.0 answer without it is kept
+    // too, and the probe before the next fetch finds it if the server closed.
+    m_reusable =
+        !head.hasToken("connection", "close") && !head.hasToken("proxy-connection", "close");
 
     QList<QByteArray> codings;
     for (const QByteArray &value : head.values("transfer-encoding"))
@@ -340,7 +339,6 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
         const qint64 length = parseContentLength(lengths);
         if (length > MaxPageSize)
             throw EPageTooLarge();
-        body.reserve(qsizetype(std::min<qint64>(length, 1 << 20)));
         readExact(qsizetype(length), body);
     } else {
         readToClose(body);
@@ -353,6 +351,9 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
 
 void judgeAnswer(const AnswerHead &head)
 {
-    if (!head.value("location").isEmpty() || head.status < 200 || head.status > 299)
+    const QList<QByteArray> locations = head.values("location");
+    const bool redirected = std::any_of(locations.cbegin(), locations.cend(),
+                                        [](const QByteArray &l) { return !l.isEmpty(); });
+    if (redirected || head.status < 200 || head.status > 299)
         throw EHttpStatusError(head.statusLine, head.status);
 }

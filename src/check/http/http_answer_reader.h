@@ -21,7 +21,6 @@ struct AnswerHead {
     QList<std::pair<QByteArray, QByteArray>> headers;
 
     QList<QByteArray> values(const QByteArray &lowerName) const;
-    QByteArray value(const QByteArray &lowerName) const; // the first one
     // Whether a comma-separated header holds the token, regardless of case.
     bool hasToken(const QByteArray &lowerName, const QByteArray &lowerToken) const;
 };
@@ -48,8 +47,8 @@ private:
     bool readLine(QByteArray &line);
     qsizetype fill();
     void countHeadLine(const QByteArray &line);
-    // Reads up to step more bytes onto the end of out; 0 when the peer closed.
-    qsizetype appendFromSource(QByteArray &out, qsizetype step);
+    // Reads up to most more bytes onto the end of out; 0 when the peer closed.
+    qsizetype appendFromSource(QByteArray &out, qsizetype most);
     void readExact(qsizetype count, QByteArray &out);
     void readChunked(QByteArray &out);
     void readToClose(QByteArray &out);

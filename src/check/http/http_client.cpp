@@ -5,8 +5,6 @@
 #include "check/http/http_request.h"
 #include "check/http/tcp_connection.h"
 
-#include <cerrno>
-
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
@@ -23,6 +21,7 @@ class StaleConnection
 
 QByteArray HttpClient::get(const QByteArray &url)
 {
+    const QDeadlineTimer deadline(m_fetchDeadlineMs);
     const HttpTarget target = prepareAddress(url);
     const bool viaProxy = !m_proxy.ProxyServer.isEmpty();
     if (viaProxy && (m_proxy.ProxyPort < 0 || m_proxy.ProxyPort > 65535))
@@ -50,12 +49,12 @@ QByteArray HttpClient::get(const QByteArray &url)
     bool reused = m_connection != nullptr;
     for (;;) {
         if (!m_connection) {
-            m_connection = std::make_unique<TcpConnection>(host, port, m_timeoutMs);
+            m_connection = std::make_unique<TcpConnection>(host, port, m_timeoutMs, deadline);
             m_connectionHost = host;
             m_connectionPort = port;
         }
         try {
-            return exchange(head, target.host, path, reused);
+            return exchange(head, target.host, path, reused, deadline);
         } catch (const StaleConnection &) {
             m_connection.reset();
             reused = false;
@@ -67,9 +66,10 @@ QByteArray HttpClient::get(const QByteArray &url)
 }
 
 QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookieHost,
-                                const QByteArray &cookiePath, bool reused)
+                                const QByteArray &cookiePath, bool reused, QDeadlineTimer deadline)
 {
     m_connection->setTimeout(m_timeoutMs);
+    m_connection->setDeadline(deadline);
     HttpAnswerReader reader(*m_connection);
     AnswerHead answer;
     try {
@@ -80,14 +80,15 @@ QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookie
             throw StaleConnection();
         throw;
     } catch (const ESocketError &e) {
-        if (reused && reader.nothingReceived() && (e.code() == 10054 || e.code() == EPIPE))
+        if (reused && reader.nothingReceived() && (e.code() == 10054 || e.code() == 10053))
             throw StaleConnection();
         throw;
     }
 
-    for (const QByteArray &name : {QByteArray("set-cookie"), QByteArray("set-cookie2")})
-        for (const QByteArray &value : answer.values(name))
-            m_cookies.store(value, cookieHost, cookiePath);
+    for (const QByteArray &value : answer.values("set-cookie"))
+        m_cookies.store(value, cookieHost, cookiePath);
+    for (const QByteArray &value : answer.values("set-cookie2"))
+        m_cookies.store2(value, cookieHost, cookiePath);
 
     judgeAnswer(answer);
     QByteArray body = reader.readBody(answer);

@@ -10,6 +10,7 @@
 #include "check/http/proxy_params.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <memory>
 
 class TcpConnection;
@@ -18,6 +19,7 @@ class HttpClient : public PageFetcher
 {
 public:
     static constexpr int DefaultTimeoutMs = 60000;
+    static constexpr int DefaultFetchDeadlineMs = 60000;
 
     HttpClient();
     ~HttpClient() override;
@@ -33,12 +35,16 @@ public:
     // Gives up connecting, and waiting for bytes, after this long.
     void setTimeout(int ms) { m_timeoutMs = ms; }
     int timeout() const { return m_timeoutMs; }
+    // Gives up a whole fetch this long after it began, connect included,
+    // however the server paces its bytes.
+    void setFetchDeadline(int ms) { m_fetchDeadlineMs = ms; }
+    int fetchDeadline() const { return m_fetchDeadlineMs; }
 
     CookieJar &cookies() { return m_cookies; }
 
 private:
     QByteArray exchange(const QByteArray &head, const QByteArray &cookieHost,
-                        const QByteArray &cookiePath, bool reused);
+                        const QByteArray &cookiePath, bool reused, QDeadlineTimer deadline);
 
     ProxyParams m_proxy;
     CookieJar m_cookies;
@@ -46,4 +52,5 @@ private:
     QByteArray m_connectionHost;
     quint16 m_connectionPort = 0;
     int m_timeoutMs = DefaultTimeoutMs;
+    int m_fetchDeadlineMs = DefaultFetchDeadlineMs;
 };

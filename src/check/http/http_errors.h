@@ -32,7 +32,9 @@ public:
     static ESocketError fromErrno(int err);
     static ESocketError timedOut();
     static ESocketError hostNotFound();
-    // The documented code for an errno value, or the errno itself.
+    // Winsock's WSASYSCALLFAILURE, for an errno Winsock has no name for.
+    static constexpr int SystemCallFailed = 10107;
+    // The Winsock code for an errno value.
     static int codeForErrno(int err);
 
 private:

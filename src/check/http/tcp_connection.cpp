@@ -2,9 +2,11 @@
 
 #include "check/http/http_errors.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -65,8 +67,9 @@ int connectOne(const addrinfo *ai, int timeoutMs, int *err)
 
 } // namespace
 
-TcpConnection::TcpConnection(const QByteArray &host, quint16 port, int timeoutMs)
-    : m_timeoutMs(timeoutMs)
+TcpConnection::TcpConnection(const QByteArray &host, quint16 port, int timeoutMs,
+                             QDeadlineTimer deadline)
+    : m_timeoutMs(timeoutMs), m_deadline(deadline)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -81,7 +84,7 @@ TcpConnection::TcpConnection(const QByteArray &host, quint16 port, int timeoutMs
 
     int err = ECONNREFUSED;
     for (const addrinfo *ai = list.head; ai; ai = ai->ai_next) {
-        m_fd = connectOne(ai, m_timeoutMs, &err);
+        m_fd = connectOne(ai, waitMs(), &err);
         if (m_fd >= 0)
             break;
     }
@@ -97,12 +100,23 @@ TcpConnection::~TcpConnection()
         ::close(m_fd);
 }
 
+// The per-wait time-out, cut short by the deadline; 0 once it has passed.
+int TcpConnection::waitMs() const
+{
+    const qint64 left = m_deadline.remainingTime();
+    if (left < 0)
+        return m_timeoutMs;
+    if (m_timeoutMs < 0)
+        return int(std::min<qint64>(left, std::numeric_limits<int>::max()));
+    return int(std::min<qint64>(left, m_timeoutMs));
+}
+
 void TcpConnection::waitFor(short events)
 {
     pollfd p{m_fd, events, 0};
     int r;
     do {
-        r = ::poll(&p, 1, m_timeoutMs);
+        r = ::poll(&p, 1, waitMs());
     } while (r < 0 && errno == EINTR);
     if (r < 0)
         throw ESocketError::fromErrno(errno);
@@ -114,6 +128,8 @@ void TcpConnection::writeAll(const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
+        if (m_deadline.hasExpired())
+            throw ESocketError::timedOut();
         const ssize_t n =
             ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
         if (n >= 0) {
@@ -131,6 +147,10 @@ void TcpConnection::writeAll(const QByteArray &bytes)
 qsizetype TcpConnection::read(char *buffer, qsizetype max)
 {
     for (;;) {
+        // A server that always has a byte ready never makes us wait, so the
+        // deadline is looked at before every read, not only in the waits.
+        if (m_deadline.hasExpired())
+            throw ESocketError::timedOut();
         const ssize_t n = ::recv(m_fd, buffer, size_t(max), 0);
         if (n >= 0)
             return n;

@@ -1,22 +1,27 @@
 // One blocking TCP connection on the calling thread, with a time-out on the
-// connect and on every wait for bytes. Failures throw ESocketError with the
-// codes the program's users know.
+// connect and on every wait for bytes, and a deadline that no wait may pass,
+// so a server that trickles bytes cannot hold the caller longer than that.
+// Failures throw ESocketError with the codes the program's users know.
 #pragma once
 
 #include "check/http/byte_source.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 class TcpConnection : public ByteSource
 {
 public:
     // Resolves host (a dotted address is used as it is) and connects.
-    TcpConnection(const QByteArray &host, quint16 port, int timeoutMs);
+    TcpConnection(const QByteArray &host, quint16 port, int timeoutMs,
+                  QDeadlineTimer deadline = QDeadlineTimer::Forever);
     ~TcpConnection() override;
     TcpConnection(const TcpConnection &) = delete;
     TcpConnection &operator=(const TcpConnection &) = delete;
 
     void setTimeout(int ms) { m_timeoutMs = ms; }
+    // Past it, every read, write and wait fails as timed out.
+    void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
     void writeAll(const QByteArray &bytes);
     qsizetype read(char *buffer, qsizetype max) override;
 
@@ -27,6 +32,8 @@ public:
 
 private:
     void waitFor(short events);
+    int waitMs() const;
     int m_fd = -1;
     int m_timeoutMs;
+    QDeadlineTimer m_deadline;
 };
