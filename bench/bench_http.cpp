@@ -2,6 +2,7 @@
 // local server: our client against curl fetching the same addresses in one
 // invocation (which reuses its connection too). Goal: our rate >= curl's.
 #include "check/http/http_client.h"
+#include "loopback_listener.h"
 #include "runtime/errors.h"
 
 #include <QCoreApplication>
@@ -36,18 +37,7 @@ public:
         page.replace(0, 6, "hghltd");
         m_answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                    QByteArray::number(page.size()) + "\r\n\r\n" + page;
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-            ::listen(m_fd, 16) != 0) {
-            std::perror("bench server");
-            std::exit(1);
-        }
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
+        m_fd = listenOnLoopback(&m_port, "bench server");
         m_acceptor = std::thread([this] { acceptLoop(); });
     }
     ~PageServer()

@@ -9,6 +9,7 @@
 #include "check/auto_run.h"
 #include "check/http/http_client.h"
 #include "linklist/link_list.h"
+#include "loopback_listener.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
 
@@ -38,18 +39,7 @@ class LoopbackProxy
 public:
     explicit LoopbackProxy(bool closeEach) : m_closeEach(closeEach)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-            ::listen(m_fd, 16) != 0) {
-            std::perror("soak proxy");
-            std::exit(1);
-        }
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
+        m_fd = listenOnLoopback(&m_port, "soak proxy");
         for (const bool marker : {true, false}) {
             QByteArray page(20000, 'p');
             if (marker)
