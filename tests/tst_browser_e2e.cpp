@@ -216,8 +216,10 @@ void TestBrowserE2E::refusedNavigationIsReported()
 
 int main(int argc, char *argv[])
 {
-    prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
+    // The engine's switches as the program passes them; the test's own
+    // options stay for qExec.
+    WebEngineArguments arguments(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     TestBrowserE2E test;
     return QTest::qExec(&test, argc, argv);
 }

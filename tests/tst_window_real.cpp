@@ -100,8 +100,10 @@ void TestWindowReal::tabWalk()
 
 int main(int argc, char *argv[])
 {
-    prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
+    // The engine's switches as the program passes them; the test's own
+    // options stay for qExec.
+    WebEngineArguments arguments(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     TestWindowReal test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -71,9 +71,3 @@ WebEngineArguments::WebEngineArguments(int argc, char **argv) : m_argv(argv, arg
     m_argc = int(m_argv.size());
     m_argv.push_back(nullptr);
 }
-
-void prepareWebEngineEnvironment()
-{
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}

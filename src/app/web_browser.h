@@ -56,7 +56,3 @@ private:
     std::vector<char *> m_argv;
     int m_argc;
 };
-
-// The same for a process that starts no other program (a test): the sandbox
-// switch goes through the environment. Call before QApplication is created.
-void prepareWebEngineEnvironment();
