@@ -6,7 +6,7 @@
 #pragma once
 
 #include "browser_widget.h"
-#include "check/http/http_client.h"
+#include "http/http_client.h"
 #include "notices.h"
 #include "rich_edit.h"
 

@@ -1,4 +1,4 @@
-#include "check/http/http_errors.h"
+#include "http/http_errors.h"
 
 #include "runtime/display_text.h"
 

@@ -1,9 +1,9 @@
-#include "check/http/http_client.h"
+#include "http/http_client.h"
 
-#include "check/http/http_answer_reader.h"
-#include "check/http/http_errors.h"
-#include "check/http/http_request.h"
-#include "check/http/tcp_connection.h"
+#include "http/http_answer_reader.h"
+#include "http/http_errors.h"
+#include "http/http_request.h"
+#include "http/tcp_connection.h"
 
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
