@@ -5,6 +5,7 @@
 #include "labeled_edit.h"
 #include "linklist/link_list.h"
 #include "linklist/list_files.h"
+#include "pixel_font.h"
 #include "rich_edit.h"
 #include "runtime/app_title.h"
 #include "runtime/errors.h"
@@ -45,13 +46,6 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
     }
 };
-
-QFont pixelFont(const QString &family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 void makeRed(QLabel *label, int pixels)
 {
