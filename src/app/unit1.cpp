@@ -11,6 +11,7 @@
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
+#include "version.h"
 #include "web_browser.h"
 #include "window_auto_run_view.h"
 #include "window_prompts.h"
@@ -95,7 +96,7 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     m_prompts = prompts;
 
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Pelmik 1.02"));
+    setWindowTitle(QStringLiteral("Pelmik " PELMIK_VERSION));
     // The taskbar's label is the application title, not the caption.
     setWindowIconText(applicationTitle());
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
