@@ -80,7 +80,9 @@ QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookie
             throw StaleConnection();
         throw;
     } catch (const ESocketError &e) {
-        if (reused && reader.nothingReceived() && (e.code() == 10054 || e.code() == 10053))
+        if (reused && reader.nothingReceived() &&
+            (e.code() == ESocketError::ConnectionReset ||
+             e.code() == ESocketError::ConnectionAborted))
             throw StaleConnection();
         throw;
     }
