@@ -5,8 +5,7 @@
 #include <QFont>
 #include <QString>
 
-inline QFont pixelFont(const QString &family, int pixels, bool bold = false,
-                       bool underline = false)
+inline QFont pixelFont(const QString &family, int pixels, bool bold = false, bool underline = false)
 {
     // Cyrillic needs no separate character set in Qt: every font is Unicode.
     QFont font(family);

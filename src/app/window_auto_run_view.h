@@ -14,17 +14,17 @@ class Prompts;
 class TRichEdit;
 
 struct AutoRunControls {
-    QLineEdit *baseDelay;        // LabeledEdit1
-    QLineEdit *extraDelay;       // LabeledEdit6
-    QCheckBox *useProxy;         // CheckBox1
-    QLineEdit *proxyAddress;     // LabeledEdit2
-    QLineEdit *proxyPort;        // LabeledEdit3
-    QCheckBox *authentication;   // CheckBox2
-    QLineEdit *proxyLogin;       // LabeledEdit4
-    QLineEdit *proxyPassword;    // LabeledEdit5
-    QLabel *entry;               // Label6
-    QProgressBar *progress;      // ProgressBar1
-    TRichEdit *page;             // RichEdit1
+    QLineEdit *baseDelay;      // LabeledEdit1
+    QLineEdit *extraDelay;     // LabeledEdit6
+    QCheckBox *useProxy;       // CheckBox1
+    QLineEdit *proxyAddress;   // LabeledEdit2
+    QLineEdit *proxyPort;      // LabeledEdit3
+    QCheckBox *authentication; // CheckBox2
+    QLineEdit *proxyLogin;     // LabeledEdit4
+    QLineEdit *proxyPassword;  // LabeledEdit5
+    QLabel *entry;             // Label6
+    QProgressBar *progress;    // ProgressBar1
+    TRichEdit *page;           // RichEdit1
     Prompts *prompts;
 };
 
