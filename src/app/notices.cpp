@@ -1,5 +1,6 @@
 #include "notices.h"
 
+#include "advert_logo.h"
 #include "notice_texts.h"
 #include "pixel_font.h"
 #include "web_label.h"
@@ -108,7 +109,7 @@ Notices createNotices(QWidget *form)
     // The logo is shown at its own size from its top-left corner and cut at
     // the label's edges: never scaled, never centred.
     n.Image1 = place(new QLabel(n.Panel1), "Image1", 3, 4, 33, 33);
-    n.Image1->setPixmap(QPixmap::fromImage(NoticeTexts::logo()));
+    n.Image1->setPixmap(QPixmap::fromImage(advertLogo()));
     n.Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     n.Image1->setScaledContents(false);
     n.Image1->setMargin(0);
