@@ -1,7 +1,7 @@
 // 2,000 sequential fetches of a 100 KB page over one kept connection from a
 // local server: our client against curl fetching the same addresses in one
 // invocation (which reuses its connection too). Goal: our rate >= curl's.
-#include "check/http/http_client.h"
+#include "http/http_client.h"
 #include "loopback_listener.h"
 #include "runtime/errors.h"
 

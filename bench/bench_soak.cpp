@@ -7,7 +7,7 @@
 // warm-up) and at its end, and the memory at every tenth.
 // Goal: both flat within 2 % (end/start <= 1.02).
 #include "check/auto_run.h"
-#include "check/http/http_client.h"
+#include "http/http_client.h"
 #include "linklist/link_list.h"
 #include "loopback_listener.h"
 #include "runtime/interval_timer.h"

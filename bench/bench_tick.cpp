@@ -7,8 +7,8 @@
 // The fetch is a fake that hands over a page built in advance; the view keeps
 // the page the way the window's hidden box does, as shared bytes.
 #include "check/auto_run.h"
-#include "check/http/page_fetcher.h"
-#include "check/http/proxy_params.h"
+#include "http/page_fetcher.h"
+#include "http/proxy_params.h"
 #include "linklist/link_list.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"

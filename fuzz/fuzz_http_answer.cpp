@@ -2,9 +2,9 @@
 // of a size the input picks, as the client would read it: head, cookies,
 // judgement, body. Any exception derived from Exception is a sound outcome;
 // a crash, a sanitizer report, a hang or an unexpected exception type is not.
-#include "check/http/cookie_jar.h"
-#include "check/http/http_answer_reader.h"
-#include "check/http/http_errors.h"
+#include "http/cookie_jar.h"
+#include "http/http_answer_reader.h"
+#include "http/http_errors.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,16 +7,16 @@ PELMIK_RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-webengine-dev libgl-dev
     xvfb xauth fonts-dejavu-core fonts-liberation
-    # The tests are built with everything else; one of them speaks X directly.
-    libxcb1-dev
 )
 
-# What only the tests need on top: driving and looking at the window, a real
-# proxy, a second HTTP client, the desktop's validators for what installing
-# puts in place.
+# What only the tests need on top: driving and looking at the window (one
+# test speaks X directly), a real proxy, a second HTTP client, the desktop's
+# validators for what installing puts in place, and clang with its fuzzer
+# and sanitizer runtimes and clang-format for the checks the test run makes.
 PELMIK_TEST_PACKAGES=(
-    xdotool imagemagick tinyproxy curl
+    libxcb1-dev xdotool imagemagick tinyproxy curl
     desktop-file-utils appstream
+    clang libclang-rt-14-dev clang-format
 )
 
 pelmik_missing_packages() {
@@ -56,9 +56,17 @@ pelmik_install_packages() {
     fi
 }
 
+# pelmik_build DIR [TARGET...] [-- CMAKE_ARGS...]: configures DIR and builds
+# the targets named, or everything when none is.
 pelmik_build() {
     local build_dir="$1"
     shift
+    local targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        targets+=(--target "$1")
+        shift
+    done
+    [ "${1:-}" = "--" ] && shift
     cmake -S "$ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$build_dir"
+    cmake --build "$build_dir" "${targets[@]}"
 }

@@ -4,6 +4,7 @@
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
+#include "app/web_engine_arguments.h"
 #include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "runtime/errors.h"

@@ -1,6 +1,6 @@
 // The cookie jar's rules: which cookies it takes, which it returns to which
 // host and path, how they expire and what bounds it.
-#include "check/http/cookie_jar.h"
+#include "http/cookie_jar.h"
 
 #include <QtTest>
 

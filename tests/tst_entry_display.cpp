@@ -84,7 +84,9 @@ void TestEntryDisplay::shownAsWritten()
     QCOMPARE(line.data(Qt::DisplayRole).toString(), shown);
     QVERIFY(!form.CheckListBox1->grab().isNull()); // the line is painted
 
-    WindowAutoRunView(form).showEntry(form.links().text(0));
+    AutoRunControls controls{};
+    controls.entry = form.Label6;
+    WindowAutoRunView(controls).showEntry(form.links().text(0));
     QCOMPARE(form.Label6->textFormat(), Qt::PlainText);
     QCOMPARE(form.Label6->text(), shown);
     // The label is as wide as its text drawn as written, tags included.

@@ -1,6 +1,6 @@
 // The whole-fetch deadline as the program ships it: a server that trickles
 // one byte a second would hold a fetch for hours; it fails after a minute.
-#include "check/http/http_client.h"
+#include "http/http_client.h"
 #include "runtime/errors.h"
 #include "support/scripted_server.h"
 

@@ -1,8 +1,8 @@
 // Hostile and malformed answers fed to the answer reader from memory, each in
 // pieces of several sizes: every one ends as a clear error or the right page,
 // never a crash, an endless wait or a cut page taken for whole.
-#include "check/http/http_answer_reader.h"
-#include "check/http/http_errors.h"
+#include "http/http_answer_reader.h"
+#include "http/http_errors.h"
 
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+#include "app/advert_logo.h"
 #include "app/notice_texts.h"
 #include "app/notices.h"
 #include "app/web_label.h"
@@ -261,7 +262,7 @@ void TestNotices::panelShowsSkyBlueBehindItsLink()
 
 void TestNotices::logoShowsItsTopLeftCorner()
 {
-    const QImage logo = NoticeTexts::logo();
+    const QImage logo = advertLogo();
     QCOMPARE(logo.size(), QSize(36, 40));
     QVERIFY(!logo.hasAlphaChannel());
     QVERIFY(logo.depth() >= 24);

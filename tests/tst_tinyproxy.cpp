@@ -1,6 +1,6 @@
 // The client through a real HTTP proxy with Basic authentication (Debian's
 // tinyproxy), on loopback, forwarding every request to the test's own server.
-#include "check/http/http_client.h"
+#include "http/http_client.h"
 #include "check/proxy_settings.h"
 #include "runtime/errors.h"
 #include "support/scripted_server.h"

@@ -4,6 +4,7 @@
 #include "app/labeled_edit.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
+#include "app/web_engine_arguments.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>

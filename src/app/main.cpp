@@ -3,7 +3,7 @@
 #include "no_traces.h"
 #include "start_up.h"
 #include "unit1.h"
-#include "web_browser.h"
+#include "web_engine_arguments.h"
 
 #include <QApplication>
 

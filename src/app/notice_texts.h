@@ -2,7 +2,6 @@
 // that changing an address, an account or the advertiser touches one file.
 #pragma once
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +16,5 @@ QString offerUrl();
 QStringList paymentLines();
 // The advertiser's name, as the last line of the advertisement shows it.
 QString brandName();
-// The advertiser's 36 x 40 true-colour logo; the panel shows its top-left 33 x 33.
-QImage logo();
 
 } // namespace NoticeTexts

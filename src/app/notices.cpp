@@ -1,6 +1,8 @@
 #include "notices.h"
 
+#include "advert_logo.h"
 #include "notice_texts.h"
+#include "pixel_font.h"
 #include "web_label.h"
 
 #include <QFrame>
@@ -23,16 +25,6 @@ const QColor maroon(0x80, 0x00, 0x00);
 const QColor navy(0x00, 0x00, 0x80);
 const QColor skyBlue(0xA6, 0xCA, 0xF0);
 const QColor cream(0xFF, 0xFB, 0xF0);
-
-QFont pixelFont(const QString &family, int pixels, bool bold = false, bool underline = false)
-{
-    // Cyrillic needs no separate character set in Qt: every font is Unicode.
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setUnderline(underline);
-    return font;
-}
 
 template <typename W> W *place(W *widget, const char *name, int x, int y, int w, int h)
 {
@@ -117,7 +109,7 @@ Notices createNotices(QWidget *form)
     // The logo is shown at its own size from its top-left corner and cut at
     // the label's edges: never scaled, never centred.
     n.Image1 = place(new QLabel(n.Panel1), "Image1", 3, 4, 33, 33);
-    n.Image1->setPixmap(QPixmap::fromImage(NoticeTexts::logo()));
+    n.Image1->setPixmap(QPixmap::fromImage(advertLogo()));
     n.Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     n.Image1->setScaledContents(false);
     n.Image1->setMargin(0);

@@ -5,11 +5,13 @@
 #include "labeled_edit.h"
 #include "linklist/link_list.h"
 #include "linklist/list_files.h"
+#include "pixel_font.h"
 #include "rich_edit.h"
 #include "runtime/app_title.h"
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
+#include "version.h"
 #include "web_browser.h"
 #include "window_auto_run_view.h"
 #include "window_prompts.h"
@@ -45,13 +47,6 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
     }
 };
-
-QFont pixelFont(const QString &family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 void makeRed(QLabel *label, int pixels)
 {
@@ -101,7 +96,7 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     m_prompts = prompts;
 
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Pelmik 1.02"));
+    setWindowTitle(QStringLiteral("Pelmik " PELMIK_VERSION));
     // The taskbar's label is the application title, not the caption.
     setWindowIconText(applicationTitle());
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
@@ -118,7 +113,9 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
 
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
-    m_autoRunView = std::make_unique<WindowAutoRunView>(*this);
+    m_autoRunView = std::make_unique<WindowAutoRunView>(AutoRunControls{
+        LabeledEdit1, LabeledEdit6, CheckBox1, LabeledEdit2, LabeledEdit3, CheckBox2, LabeledEdit4,
+        LabeledEdit5, Label6, ProgressBar1, RichEdit1, m_prompts});
     m_autoRun = std::make_unique<AutoRun>(*m_links, IdHTTP1, IdHTTP1.proxyParams(), *Timer1,
                                           *m_autoRunView, programRandom());
 }

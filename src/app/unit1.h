@@ -1,12 +1,10 @@
-// The main window. Control and handler names (Form1, TForm1, Button7Click,
-// LabeledEdit3, ...) are the window design's own and are kept as they are even
-// where they break the house's naming, so that the design and the code can be
-// read side by side. The handlers stay thin: each calls into a class of
-// linklist/ or check/ and shows a failure in the error box.
+// The main window, its controls and its eleven handlers. The handlers stay
+// thin: each calls into a class of linklist/ or check/ and shows a failure in
+// the error box. (The controls' names are listed in the README.)
 #pragma once
 
 #include "browser_widget.h"
-#include "check/http/http_client.h"
+#include "http/http_client.h"
 #include "notices.h"
 #include "rich_edit.h"
 
@@ -46,7 +44,7 @@ public:
     Prompts &prompts() const { return *m_prompts; }
     AutoRun &autoRun() const { return *m_autoRun; }
 
-    // The controls, under the names of the window design.
+    // The controls.
     QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
         *Button9, *BitBtn1;
     TRichEdit *RichEdit1;

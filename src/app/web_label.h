@@ -1,9 +1,7 @@
 // A hyperlink label that paints its caption itself: one look while the mouse
 // is over it, another while it is away, and a left click opens its address
 // with the desktop's default handler (QDesktopServices, so a handler set
-// there for the address's scheme takes it instead). The names (TVrWebLabel,
-// Caption, URL, FontEnter...) are the window design's own and are kept as they
-// are, even where they break the house's naming.
+// there for the address's scheme takes it instead).
 #pragma once
 
 #include <QColor>

@@ -1,34 +1,33 @@
 #include "window_auto_run_view.h"
 
-#include "labeled_edit.h"
 #include "rich_edit.h"
 #include "runtime/display_text.h"
 #include "runtime/prompts.h"
-#include "unit1.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 
 QString WindowAutoRunView::baseDelayText() const
 {
-    return m_form.LabeledEdit1->text();
+    return m_controls.baseDelay->text();
 }
 
 QString WindowAutoRunView::extraDelayText() const
 {
-    return m_form.LabeledEdit6->text();
+    return m_controls.extraDelay->text();
 }
 
 ProxyFields WindowAutoRunView::proxyFields() const
 {
     ProxyFields fields;
-    fields.useProxy = m_form.CheckBox1->isChecked();
-    fields.address = m_form.LabeledEdit2->text();
-    fields.port = m_form.LabeledEdit3->text();
-    fields.authentication = m_form.CheckBox2->isChecked();
-    fields.login = m_form.LabeledEdit4->text();
-    fields.password = m_form.LabeledEdit5->text();
+    fields.useProxy = m_controls.useProxy->isChecked();
+    fields.address = m_controls.proxyAddress->text();
+    fields.port = m_controls.proxyPort->text();
+    fields.authentication = m_controls.authentication->isChecked();
+    fields.login = m_controls.proxyLogin->text();
+    fields.password = m_controls.proxyPassword->text();
     return fields;
 }
 
@@ -37,8 +36,8 @@ void WindowAutoRunView::showEntry(const QByteArray &entry)
     // The label grows with its text, which is clipped: a long entry would
     // otherwise stretch it across the window and cost its length at every
     // paint.
-    m_form.Label6->setText(clippedDisplayText(entry));
-    m_form.Label6->adjustSize();
+    m_controls.entry->setText(clippedDisplayText(entry));
+    m_controls.entry->adjustSize();
 }
 
 // A progress bar holds its position within its range: a new, shorter list
@@ -46,7 +45,7 @@ void WindowAutoRunView::showEntry(const QByteArray &entry)
 // beyond the end stands at the end.
 void WindowAutoRunView::setProgressMaximum(int maximum)
 {
-    QProgressBar *bar = m_form.ProgressBar1;
+    QProgressBar *bar = m_controls.progress;
     const int position = qMin(bar->value(), maximum);
     bar->setMaximum(maximum);
     bar->setValue(position);
@@ -54,26 +53,26 @@ void WindowAutoRunView::setProgressMaximum(int maximum)
 
 void WindowAutoRunView::setProgressPosition(int position)
 {
-    QProgressBar *bar = m_form.ProgressBar1;
+    QProgressBar *bar = m_controls.progress;
     bar->setValue(qBound(bar->minimum(), position, bar->maximum()));
 }
 
 void WindowAutoRunView::storePage(const QByteArray &page)
 {
-    m_form.RichEdit1->setText(page);
+    m_controls.page->setText(page);
 }
 
 QByteArrayView WindowAutoRunView::storedPage() const
 {
-    return m_form.RichEdit1->text();
+    return m_controls.page->text();
 }
 
 void WindowAutoRunView::showCompletion(const QString &text)
 {
-    m_form.prompts().showInfo(text);
+    m_controls.prompts->showInfo(text);
 }
 
 void WindowAutoRunView::showError(const QString &message)
 {
-    m_form.prompts().showError(message);
+    m_controls.prompts->showError(message);
 }

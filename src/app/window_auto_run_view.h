@@ -1,15 +1,37 @@
 // The automatic run's view of the main window: the delay and proxy edits it
-// reads, Label6, the progress bar, the hidden page box and the boxes.
+// reads, Label6, the progress bar, the hidden page box and the boxes. It is
+// handed just those controls, not the window, so it cannot reach anything
+// else of it.
 #pragma once
 
 #include "check/auto_run.h"
 
-class TForm1;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class Prompts;
+class TRichEdit;
+
+struct AutoRunControls {
+    QLineEdit *baseDelay;      // LabeledEdit1
+    QLineEdit *extraDelay;     // LabeledEdit6
+    QCheckBox *useProxy;       // CheckBox1
+    QLineEdit *proxyAddress;   // LabeledEdit2
+    QLineEdit *proxyPort;      // LabeledEdit3
+    QCheckBox *authentication; // CheckBox2
+    QLineEdit *proxyLogin;     // LabeledEdit4
+    QLineEdit *proxyPassword;  // LabeledEdit5
+    QLabel *entry;             // Label6
+    QProgressBar *progress;    // ProgressBar1
+    TRichEdit *page;           // RichEdit1
+    Prompts *prompts;
+};
 
 class WindowAutoRunView : public AutoRunView
 {
 public:
-    explicit WindowAutoRunView(TForm1 &form) : m_form(form) {}
+    explicit WindowAutoRunView(const AutoRunControls &controls) : m_controls(controls) {}
 
     QString baseDelayText() const override;
     QString extraDelayText() const override;
@@ -23,5 +45,5 @@ public:
     void showError(const QString &message) override;
 
 private:
-    TForm1 &m_form;
+    AutoRunControls m_controls;
 };

@@ -1,7 +1,7 @@
 #include "check/auto_run.h"
 
-#include "check/http/page_fetcher.h"
-#include "check/http/proxy_params.h"
+#include "http/page_fetcher.h"
+#include "http/proxy_params.h"
 #include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "runtime/errors.h"

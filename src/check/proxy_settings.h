@@ -2,7 +2,7 @@
 // starts, copied into the client's ProxyParams.
 #pragma once
 
-#include "check/http/proxy_params.h"
+#include "http/proxy_params.h"
 
 #include <QString>
 

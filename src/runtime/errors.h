@@ -1,8 +1,7 @@
 // Failures of the program. Every failure a handler can meet is an Exception
 // carrying the message the user sees; handlers catch Exception at their
 // boundary and hand the message to the error box, so none crosses Qt's event
-// loop. The class names follow the names the program's documentation uses
-// (EConvertError, EInOutError, EListError), not the house's naming.
+// loop.
 #pragma once
 
 #include <QByteArray>

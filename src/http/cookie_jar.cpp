@@ -1,4 +1,4 @@
-#include "check/http/cookie_jar.h"
+#include "http/cookie_jar.h"
 
 #include <QHostAddress>
 #include <QNetworkCookieJar>

@@ -5,7 +5,7 @@
 // hostile, makes the fetch hang, crash or hand on a cut page.
 #pragma once
 
-#include "check/http/byte_source.h"
+#include "http/byte_source.h"
 
 #include <QByteArray>
 #include <QList>

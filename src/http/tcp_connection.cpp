@@ -1,6 +1,6 @@
-#include "check/http/tcp_connection.h"
+#include "http/tcp_connection.h"
 
-#include "check/http/http_errors.h"
+#include "http/http_errors.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

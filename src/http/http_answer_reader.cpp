@@ -1,6 +1,6 @@
-#include "check/http/http_answer_reader.h"
+#include "http/http_answer_reader.h"
 
-#include "check/http/http_errors.h"
+#include "http/http_errors.h"
 #include "runtime/hex_digit.h"
 
 #include <algorithm>

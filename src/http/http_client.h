@@ -5,9 +5,9 @@
 // (see http_errors.h).
 #pragma once
 
-#include "check/http/cookie_jar.h"
-#include "check/http/page_fetcher.h"
-#include "check/http/proxy_params.h"
+#include "http/cookie_jar.h"
+#include "http/page_fetcher.h"
+#include "http/proxy_params.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

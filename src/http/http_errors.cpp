@@ -1,4 +1,4 @@
-#include "check/http/http_errors.h"
+#include "http/http_errors.h"
 
 #include "runtime/display_text.h"
 
@@ -14,90 +14,89 @@ ESocketError::ESocketError(int code, const QString &text)
 {
 }
 
-// Winsock numbers its errors 10000 plus the BSD errno of the same name; the
-// users know those numbers, so the system's own are never shown. An error
-// Winsock has no name for is reported as a failed system call.
+// The users know Winsock's numbers, so the system's own are never shown. An
+// error Winsock has no name for is reported as a failed system call.
 int ESocketError::codeForErrno(int err)
 {
     switch (err) {
     case EINTR:
-        return 10004;
+        return Interrupted;
     case EBADF:
-        return 10009;
+        return BadDescriptor;
     case EACCES:
     case EPERM:
-        return 10013;
+        return AccessDenied;
     case EFAULT:
-        return 10014;
+        return BadAddress;
     case EINVAL:
-        return 10022;
+        return InvalidArgument;
     case EMFILE:
     case ENFILE:
-        return 10024;
+        return TooManyOpenFiles;
     case EAGAIN:
-        return 10035;
+        return WouldBlock;
     case EINPROGRESS:
-        return 10036;
+        return InProgress;
     case EALREADY:
-        return 10037;
+        return AlreadyInProgress;
     case ENOTSOCK:
-        return 10038;
+        return NotASocket;
     case EDESTADDRREQ:
-        return 10039;
+        return DestinationRequired;
     case EMSGSIZE:
-        return 10040;
+        return MessageTooLong;
     case EPROTOTYPE:
-        return 10041;
+        return WrongProtocolType;
     case ENOPROTOOPT:
-        return 10042;
+        return NoProtocolOption;
     case EPROTONOSUPPORT:
-        return 10043;
+        return ProtocolNotSupported;
     case ESOCKTNOSUPPORT:
-        return 10044;
+        return SocketTypeNotSupported;
     case EOPNOTSUPP:
-        return 10045;
+        return OperationNotSupported;
     case EPFNOSUPPORT:
-        return 10046;
+        return ProtocolFamilyNotSupported;
     case EAFNOSUPPORT:
-        return 10047;
+        return AddressFamilyNotSupported;
     case EADDRINUSE:
-        return 10048;
+        return AddressInUse;
     case EADDRNOTAVAIL:
-        return 10049;
+        return AddressNotAvailable;
     case ENETDOWN:
-        return 10050;
+        return NetworkDown;
     case ENETUNREACH:
-        return 10051;
+        return NetworkUnreachable;
     case ENETRESET:
-        return 10052;
+        return NetworkReset;
     case ECONNABORTED:
     case EPIPE: // written after the other side went away: Winsock aborts
-        return 10053;
+        return ConnectionAborted;
     case ECONNRESET:
-        return 10054;
+        return ConnectionReset;
     case ENOBUFS:
     case ENOMEM:
-        return 10055;
+        return NoBufferSpace;
     case EISCONN:
-        return 10056;
+        return AlreadyConnected;
     case ENOTCONN:
-        return 10057;
+        return NotConnected;
     case ESHUTDOWN:
-        return 10058;
+        return ShutDown;
     case ETOOMANYREFS:
-        return 10059;
+        return TooManyReferences;
     case ETIMEDOUT:
-        return 10060;
+        return TimedOut;
     case ECONNREFUSED:
-        return 10061;
+        return ConnectionRefused;
     case ELOOP:
-        return 10062;
+        return TooManyLinks;
     case ENAMETOOLONG:
-        return 10063;
+        return NameTooLong;
     case EHOSTDOWN:
-        return 10064;
+        return HostDown;
     case EHOSTUNREACH:
-        return 10065;
+        return HostUnreachable;
     default:
         return SystemCallFailed;
     }
@@ -106,20 +105,21 @@ int ESocketError::codeForErrno(int err)
 // Only these codes have a text; any other is shown with an empty one.
 static QString textForCode(int code)
 {
+    using enum ESocketError::Code;
     switch (code) {
-    case 10061:
+    case ConnectionRefused:
         return QStringLiteral("Connection refused.");
-    case 10060:
+    case TimedOut:
         return QStringLiteral("Connection timed out.");
-    case 10054:
+    case ConnectionReset:
         return QStringLiteral("Connection reset by peer.");
-    case 10051:
+    case NetworkUnreachable:
         return QStringLiteral("Network is unreachable.");
-    case 10065:
+    case HostUnreachable:
         return QStringLiteral("No route to host.");
-    case 10064:
+    case HostDown:
         return QStringLiteral("Host is down.");
-    case 11001:
+    case HostNotFound:
         return QStringLiteral("Host not found.");
     default:
         return QString();
@@ -134,12 +134,12 @@ ESocketError ESocketError::fromErrno(int err)
 
 ESocketError ESocketError::timedOut()
 {
-    return ESocketError(10060, textForCode(10060));
+    return ESocketError(TimedOut, textForCode(TimedOut));
 }
 
 ESocketError ESocketError::hostNotFound()
 {
-    return ESocketError(11001, textForCode(11001));
+    return ESocketError(HostNotFound, textForCode(HostNotFound));
 }
 
 EConnectionClosed::EConnectionClosed() : Exception(QStringLiteral("Connection Closed Gracefully."))

@@ -3,7 +3,7 @@
 // the entry's bytes as the list holds them.
 #pragma once
 
-#include "check/http/proxy_params.h"
+#include "http/proxy_params.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -29,11 +29,54 @@ public:
     ESocketError(int code, const QString &text);
     int code() const noexcept { return m_code; }
 
+    // Winsock's numbers, which the users know: 10000 plus the BSD errno of
+    // the same name; SystemCallFailed for an errno Winsock has no name for,
+    // HostNotFound for a name that does not resolve.
+    enum Code : int {
+        Interrupted = 10004,
+        BadDescriptor = 10009,
+        AccessDenied = 10013,
+        BadAddress = 10014,
+        InvalidArgument = 10022,
+        TooManyOpenFiles = 10024,
+        WouldBlock = 10035,
+        InProgress = 10036,
+        AlreadyInProgress = 10037,
+        NotASocket = 10038,
+        DestinationRequired = 10039,
+        MessageTooLong = 10040,
+        WrongProtocolType = 10041,
+        NoProtocolOption = 10042,
+        ProtocolNotSupported = 10043,
+        SocketTypeNotSupported = 10044,
+        OperationNotSupported = 10045,
+        ProtocolFamilyNotSupported = 10046,
+        AddressFamilyNotSupported = 10047,
+        AddressInUse = 10048,
+        AddressNotAvailable = 10049,
+        NetworkDown = 10050,
+        NetworkUnreachable = 10051,
+        NetworkReset = 10052,
+        ConnectionAborted = 10053,
+        ConnectionReset = 10054,
+        NoBufferSpace = 10055,
+        AlreadyConnected = 10056,
+        NotConnected = 10057,
+        ShutDown = 10058,
+        TooManyReferences = 10059,
+        TimedOut = 10060,
+        ConnectionRefused = 10061,
+        TooManyLinks = 10062,
+        NameTooLong = 10063,
+        HostDown = 10064,
+        HostUnreachable = 10065,
+        SystemCallFailed = 10107,
+        HostNotFound = 11001,
+    };
+
     static ESocketError fromErrno(int err);
     static ESocketError timedOut();
     static ESocketError hostNotFound();
-    // Winsock's WSASYSCALLFAILURE, for an errno Winsock has no name for.
-    static constexpr int SystemCallFailed = 10107;
     // The Winsock code for an errno value.
     static int codeForErrno(int err);
 

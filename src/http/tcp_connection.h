@@ -4,7 +4,7 @@
 // Failures throw ESocketError with the codes the program's users know.
 #pragma once
 
-#include "check/http/byte_source.h"
+#include "http/byte_source.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
-#include "check/http/http_client.h"
+#include "http/http_client.h"
 
-#include "check/http/http_answer_reader.h"
-#include "check/http/http_errors.h"
-#include "check/http/http_request.h"
-#include "check/http/tcp_connection.h"
+#include "http/http_answer_reader.h"
+#include "http/http_errors.h"
+#include "http/http_request.h"
+#include "http/tcp_connection.h"
 
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
@@ -80,7 +80,9 @@ QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookie
             throw StaleConnection();
         throw;
     } catch (const ESocketError &e) {
-        if (reused && reader.nothingReceived() && (e.code() == 10054 || e.code() == 10053))
+        if (reused && reader.nothingReceived() &&
+            (e.code() == ESocketError::ConnectionReset ||
+             e.code() == ESocketError::ConnectionAborted))
             throw StaleConnection();
         throw;
     }

@@ -1,6 +1,6 @@
-#include "check/http/http_request.h"
+#include "http/http_request.h"
 
-#include "check/http/http_errors.h"
+#include "http/http_errors.h"
 #include "runtime/display_text.h"
 
 HttpTarget prepareAddress(const QByteArray &url)

@@ -1,0 +1,8 @@
+// The advertiser's logo in the advertisement panel, drawn rather than stored
+// so that the program ships no picture file.
+#pragma once
+
+#include <QImage>
+
+// A 36 x 40 true-colour picture; the panel shows its top-left 33 x 33.
+QImage advertLogo();
