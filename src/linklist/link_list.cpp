@@ -126,6 +126,10 @@ QVariant LinkList::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return shownText(index.row());
+    case Qt::AccessibleTextRole:
+        // Screen readers get names as C strings, which would end at an
+        // entry's NUL; they get the symbol for it instead.
+        return shownText(index.row()).replace(QChar(0), QChar(0x2400));
     case Qt::CheckStateRole:
         return m_bad.testBit(index.row()) ? Qt::Checked : Qt::Unchecked;
     default:
