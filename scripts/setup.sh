@@ -13,10 +13,14 @@ PELMIK_RUN_PACKAGES=(
 
 # What only the tests need on top: driving and looking at the window, a real
 # proxy, a second HTTP client, the desktop's validators for what installing
-# puts in place.
+# puts in place, the Debian package tools, and a session bus with the
+# accessibility bus and its Python reader, which read the window as a screen
+# reader does.
 PELMIK_TEST_PACKAGES=(
     xdotool imagemagick tinyproxy curl
     desktop-file-utils appstream
+    dpkg-dev lintian
+    dbus at-spi2-core python3-pyatspi
 )
 
 pelmik_missing_packages() {
