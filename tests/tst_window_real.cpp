@@ -197,6 +197,10 @@ void TestWindowReal::manualCheckKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
     QCOMPARE(w.links().itemIndex(), 1);
     QVERIFY(loaded.wait(60000));
+    // The next entry's page focuses its own field again.
+    if (focusAt == QLatin1String("page"))
+        QTRY_COMPARE_WITH_TIMEOUT(runScript(page, QStringLiteral("document.activeElement.id")),
+                                  QVariant(QStringLiteral("q")), 10000);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
     QCOMPARE(w.links().isBad(1), true);
     QCOMPARE(w.links().isBad(0), false);
