@@ -17,3 +17,15 @@ done
 desktop-file-validate "$share/applications/$id.desktop"
 appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"
 echo "installed and valid: $(cd "$dest" && find . -type f | sort | tr '\n' ' ')"
+
+# The package: what lintian finds wrong with it (errors fail the check), and
+# the fonts the window's captions are measured for among its dependencies.
+test -s "$share/man/man1/pelmik.1.gz"
+test -s "$share/doc/pelmik/copyright"
+test -s "$share/doc/pelmik/changelog.gz"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/pelmik_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+echo "$depends" | tr ',' '\n' | grep -qx ' *fonts-liberation'
+lintian --fail-on error "$deb"

@@ -4,6 +4,7 @@
 #include "support/x_display.h"
 
 #include <QDirIterator>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,6 +83,23 @@ QStringList filesBelow(const QString &folder)
     while (it.hasNext())
         files << it.next().mid(folder.size() + 1);
     return files;
+}
+
+// Every file and folder below the Qt folders a root run could write to: the
+// engine's helpers once made an empty folder beside themselves.
+QStringList entriesOfQtInstall()
+{
+    QStringList entries;
+    for (const auto path : {QLibraryInfo::LibraryExecutablesPath, QLibraryInfo::DataPath,
+                            QLibraryInfo::TranslationsPath, QLibraryInfo::PluginsPath}) {
+        QDirIterator it(QLibraryInfo::path(path),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << it.next();
+    }
+    entries.sort();
+    return entries;
 }
 
 // A home and the XDG folders of a user who has never run anything, and a
@@ -188,6 +206,9 @@ void TestProgram::runLeavesNothingInHome()
     file.write("site.example\n");
     file.close();
 
+    // Run as root, as the tests here are, the program must not write under
+    // the Qt install either.
+    const QStringList qtBefore = entriesOfQtInstall();
     EmptyHome home;
     auto variables = home.variables;
     Program program(variables, {QStringLiteral("--webEngineArgs"),
@@ -230,6 +251,7 @@ void TestProgram::runLeavesNothingInHome()
     QCOMPARE(program.closeAndWait(60000), 0);
     const QStringList left = filesBelow(home.dir.path());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+    QCOMPARE(entriesOfQtInstall(), qtBefore);
 }
 
 void TestProgram::linkHandsNoSandboxSwitchOn()
@@ -262,6 +284,8 @@ void TestProgram::linkHandsNoSandboxSwitchOn()
     const QByteArray handed = environment.readAll();
     QVERIFY2(handed.contains("\nPATH="), "not the environment");
     QVERIFY(!handed.contains("\nQTWEBENGINE_DISABLE_SANDBOX="));
+    // Nor the engine helper that a root run starts from its temporary folder.
+    QVERIFY(!handed.contains("\nQTWEBENGINEPROCESS_PATH="));
 
     QCOMPARE(program.closeAndWait(60000), 0);
 }

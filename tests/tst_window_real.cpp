@@ -5,13 +5,20 @@
 #include "app/unit1.h"
 #include "app/web_browser.h"
 #include "app/web_engine_arguments.h"
+#include "app/window_auto_run_view.h"
+#include "linklist/link_list.h"
 #include "support/scripted_prompts.h"
+#include "support/scripted_server.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListView>
+#include <QNetworkProxy>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -46,6 +53,48 @@ QString nameOf(QWidget *widget)
     return widget ? widget->objectName() : QStringLiteral("(none)");
 }
 
+// The window shown and active, with the view's own focus widget made.
+bool showActive(TForm1 &w)
+{
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    // Without a window manager nothing activates a shown window.
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    auto *browser = qobject_cast<WebBrowser *>(w.WebBrowser1);
+    return browser && QTest::qWaitFor([&] { return browser->view()->focusProxy(); }, 30000);
+}
+
+// What the X server shows of a part of the window.
+QImage onScreen(const TForm1 &w, const QRect &area)
+{
+    return w.screen()
+        ->grabWindow(w.winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+// A search answer with a text field, which the page focuses by itself.
+QByteArray pageWithField()
+{
+    const QByteArray body = "<html><body><input id='q' autofocus></body></html>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QVariant runScript(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    (void)QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
+}
+
 } // namespace
 
 class TestWindowReal : public QObject
@@ -54,6 +103,10 @@ class TestWindowReal : public QObject
 private slots:
     void tabWalk_data();
     void tabWalk();
+    void manualCheckKeys_data();
+    void manualCheckKeys();
+    void emptyViewShowsFocus();
+    void longEntryStaysBeneath();
 };
 
 void TestWindowReal::tabWalk_data()
@@ -97,6 +150,125 @@ void TestWindowReal::tabWalk()
             break;
     }
     QCOMPARE(walked, expected);
+}
+
+// F3 presses "Далее" and F4 "Пометить плохую" wherever the focus is, a
+// text field of the page in the view included; the focus stays there.
+void TestWindowReal::manualCheckKeys_data()
+{
+    QTest::addColumn<QString>("focusAt");
+    QTest::newRow("list") << QStringLiteral("CheckListBox1");
+    QTest::newRow("button") << QStringLiteral("Button7");
+    QTest::newRow("text field of the page") << QStringLiteral("page");
+}
+
+void TestWindowReal::manualCheckKeys()
+{
+    QFETCH(QString, focusAt);
+    // The view reaches the search service through this proxy, which answers
+    // every query with the same page.
+    ScriptedServer server(
+        [](const ScriptedServer::Request &) { return Script().send(pageWithField()); });
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
+    ScriptedPrompts prompts;
+    TForm1 w(&prompts);
+    auto *browser = qobject_cast<WebBrowser *>(w.WebBrowser1);
+    QVERIFY(browser);
+    w.links().append("a.example");
+    w.links().append("b.example");
+    w.links().append("c.example");
+    QVERIFY(showActive(w));
+
+    QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
+    w.Button2->click();
+    QVERIFY(loaded.wait(60000));
+    loaded.clear();
+
+    QWidget *target = focusAt == QLatin1String("page") ? browser->view()->focusProxy()
+                                                       : w.findChild<QWidget *>(focusAt);
+    QVERIFY(target);
+    target->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), target, 5000);
+    QWebEnginePage *page = browser->view()->page();
+    if (focusAt == QLatin1String("page"))
+        QTRY_COMPARE_WITH_TIMEOUT(runScript(page, QStringLiteral("document.activeElement.id")),
+                                  QVariant(QStringLiteral("q")), 10000);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    QCOMPARE(w.links().itemIndex(), 1);
+    QVERIFY(loaded.wait(60000));
+    // The next entry's page focuses its own field again.
+    if (focusAt == QLatin1String("page"))
+        QTRY_COMPARE_WITH_TIMEOUT(runScript(page, QStringLiteral("document.activeElement.id")),
+                                  QVariant(QStringLiteral("q")), 10000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QCOMPARE(w.links().isBad(1), true);
+    QCOMPARE(w.links().isBad(0), false);
+    QCOMPARE(w.links().isBad(2), false);
+    QCOMPARE(prompts.errors, QStringList());
+    QCOMPARE(QApplication::focusWidget(), target);
+    if (focusAt == QLatin1String("page")) {
+        // The field kept the focus and took neither key as text.
+        QCOMPARE(runScript(page, QStringLiteral("document.activeElement.id")),
+                 QVariant(QStringLiteral("q")));
+        QCOMPARE(runScript(page, QStringLiteral("document.getElementById('q').value")),
+                 QVariant(QString()));
+    }
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+}
+
+// Before its first page the view draws nothing that shows the focus; a ring
+// around it does while the focus is inside, and is gone when it leaves.
+void TestWindowReal::emptyViewShowsFocus()
+{
+    ScriptedPrompts prompts;
+    TForm1 w(&prompts);
+    QVERIFY(showActive(w));
+    const QRect around = w.WebBrowser1->geometry().adjusted(-2, -2, 2, 2);
+    w.Button1->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w.Button1, 5000);
+    QTest::qWait(200);
+    const QImage away = onScreen(w, around);
+
+    w.WebBrowser1->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(w.WebBrowser1->isAncestorOf(QApplication::focusWidget()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(onScreen(w, around) != away, 5000);
+    const QImage focused = onScreen(w, around);
+    // Only the ring outside the view changed.
+    const QRect inner = QRect(QPoint(0, 0), around.size()).adjusted(2, 2, -2, -2);
+    QCOMPARE(focused.copy(inner), away.copy(inner));
+
+    w.Button3->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(onScreen(w, around), away, 5000);
+}
+
+// An entry far wider than the window runs on beneath the frame's border and
+// the donation box: neither changes by a pixel.
+void TestWindowReal::longEntryStaysBeneath()
+{
+    ScriptedPrompts prompts;
+    TForm1 w(&prompts);
+    QVERIFY(showActive(w));
+    const QRect box = w.notices.RichEdit2->geometry();
+    // The frame's right border where the label crosses it.
+    const QRect border(w.Bevel2->geometry().right() - 1, w.Label6->y(), 2, w.Label6->height());
+    // Where the entry is free to be drawn, within the frame.
+    const QRect free(w.Label6->x(), w.Label6->y(), border.left() - w.Label6->x(),
+                     w.Label6->height());
+    QTest::qWait(200);
+    const QImage boxBefore = onScreen(w, box);
+    const QImage borderBefore = onScreen(w, border);
+    const QImage freeBefore = onScreen(w, free);
+
+    AutoRunControls controls{};
+    controls.entry = w.Label6;
+    WindowAutoRunView(controls).showEntry(QByteArray(1000, 'W'));
+    QVERIFY(w.Label6->geometry().intersects(box));
+    QTest::qWait(200);
+    QCOMPARE(onScreen(w, box), boxBefore);
+    QCOMPARE(onScreen(w, border), borderBefore);
+    QVERIFY(onScreen(w, free) != freeBefore);
 }
 
 int main(int argc, char *argv[])

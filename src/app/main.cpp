@@ -15,8 +15,10 @@ int main(int argc, char *argv[])
     app.setWindowIcon(applicationIcon());
     installFontSubstitutes();
 
-    return runApplication(app, [] {
+    return runApplication(app, [&noTraces] {
         requireWebEngine();
-        return std::make_unique<TForm1>();
+        auto form = std::make_unique<TForm1>();
+        noTraces.engineStarted();
+        return form;
     });
 }

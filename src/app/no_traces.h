@@ -10,6 +10,11 @@
 // HOME alone. Pointing HOME elsewhere for the whole program would also give
 // the processes it starts, such as the desktop's browser that a link label
 // opens, a home that is not the user's.
+//
+// Run as root, the engine's helper processes make an empty "locales" folder
+// beside the helper, which is under /usr; a user cannot write there, but root
+// can. A copy of the helper in the temporary folder then runs in its place,
+// so that the folder is made there and goes with it.
 #pragma once
 
 #include <QTemporaryDir>
@@ -19,6 +24,14 @@ class NoTraces
 public:
     NoTraces();
 
+    // Called once the browser engine has started: it has taken the helper's
+    // place by then, and the processes the program starts later (the
+    // desktop's browser, say) must not inherit it.
+    void engineStarted() const;
+
 private:
+    void moveEngineHelper();
+
     QTemporaryDir m_settings;
+    bool m_movedHelper = false;
 };

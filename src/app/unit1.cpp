@@ -2,6 +2,7 @@
 
 #include "check/auto_run.h"
 #include "check/manual_check.h"
+#include "focus_frame.h"
 #include "labeled_edit.h"
 #include "linklist/link_list.h"
 #include "linklist/list_files.h"
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 
@@ -105,6 +107,8 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     resize(ClientWidth, ClientHeight);
 
     createControls(browserFactory);
+    nameForScreenReaders();
+    addManualCheckKeys();
     setTabOrder();
     // The view makes its inner focus widget only once it is shown, at the end
     // of the chain; it is put back at the view's place when it comes.
@@ -239,10 +243,52 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
     Label5 = label("Label5", QStringLiteral("Проверка:"), {280, 605, 53, 13});
     Label6 = label("Label6", QString(), {336, 606, 3, 13});
     Label6->setTextFormat(Qt::PlainText); // it shows entries, which may hold "<b>"
+    // A long entry runs on beneath the frame's border and the donation box, as
+    // a label drawn on the form itself would: neither is ever painted over.
+    Label6->stackUnder(Bevel2);
+
+    // The view shows no focus of its own before its first page.
+    new FocusFrame(WebBrowser1);
 
     Timer1 = new IntervalTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(5000);
+}
+
+// The names a screen reader says for the controls whose kind gives it none;
+// the edits take theirs from the labels above them.
+void TForm1::nameForScreenReaders()
+{
+    CheckListBox1->setAccessibleName(QStringLiteral("Список ссылок"));
+    WebBrowser1->setAccessibleName(QStringLiteral("Окно браузера"));
+    RichEdit1->setAccessibleName(QStringLiteral("Страница автопроверки"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Ход автопроверки"));
+    notices.RichEdit2->setAccessibleName(QStringLiteral("Помощь автору"));
+    notices.Panel1->setAccessibleName(QStringLiteral("Реклама"));
+    notices.Image1->setAccessibleName(QStringLiteral("Логотип"));
+    Bevel1->setAccessibleName(Label2->text());
+    Bevel2->setAccessibleName(Label3->text());
+    // The caption has no mnemonic, so this ties the two for screen readers only.
+    Label5->setBuddy(Label6);
+}
+
+// The two steps of the manual check are pressed from anywhere in the window,
+// the page in the view included: function keys, which neither a text field
+// nor the view takes for itself. The buttons keep the focus where it was.
+void TForm1::addManualCheckKeys()
+{
+    const auto key = [this](QPushButton *button, Qt::Key k) {
+        const QKeySequence sequence(k);
+        const QString hint = QStringLiteral("Клавиша %1").arg(sequence.toString());
+        button->setToolTip(hint);
+        button->setAccessibleDescription(hint);
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    };
+    key(Button1, Qt::Key_F3);
+    key(Button3, Qt::Key_F4);
 }
 
 void TForm1::setTabOrder()

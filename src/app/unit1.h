@@ -75,6 +75,8 @@ public slots:
 
 private:
     void createControls(const BrowserFactory &browserFactory);
+    void nameForScreenReaders();
+    void addManualCheckKeys();
     void setTabOrder();
     void wireEvents();
     // Runs one handler's work; a failure ends it and goes to the error box.

@@ -19,6 +19,8 @@ WebBrowser::WebBrowser(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    // Screen readers pass through the view on the way to the page.
+    m_view->setAccessibleName(QStringLiteral("Страница поиска"));
     m_view->installEventFilter(this);
 }
 

@@ -1,5 +1,7 @@
 #include "web_label.h"
 
+#include "web_label_accessible.h"
+
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -20,6 +22,7 @@ TVrWebLabel::TVrWebLabel(QWidget *parent) : QWidget(parent)
     // Without a background of its own whatever lies under the label shows through
     // when Transparent is on; otherwise paintEvent fills every pixel itself.
     setAutoFillBackground(false);
+    WebLabelAccessible::install();
 }
 
 void TVrWebLabel::setCaption(const QString &caption)
@@ -129,6 +132,11 @@ void TVrWebLabel::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
+    open();
+}
+
+void TVrWebLabel::open()
+{
     update();
     // Handed over and forgotten: a missing browser is not the program's concern.
     QDesktopServices::openUrl(QUrl(m_url));

@@ -58,6 +58,10 @@ public:
     LabelFont currentFont() const;
     QColor currentColor() const;
 
+    // What a left click does: hands URL to the desktop and forgets it. Also
+    // the press action a screen reader offers.
+    void open();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;

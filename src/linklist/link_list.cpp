@@ -126,6 +126,14 @@ QVariant LinkList::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return shownText(index.row());
+    case Qt::AccessibleTextRole:
+        // Screen readers get names as C strings, which would end at an
+        // entry's NUL; they get the symbol for it instead.
+        return shownText(index.row()).replace(QChar(0), QChar(0x2400));
+    case Qt::AccessibleDescriptionRole:
+        // Said after the entry, for an unmarked line too: the platform's
+        // screen-reader bridge passes "checked" on but not "checkable".
+        return m_bad.testBit(index.row()) ? QStringLiteral("битая") : QStringLiteral("не отмечена");
     case Qt::CheckStateRole:
         return m_bad.testBit(index.row()) ? Qt::Checked : Qt::Unchecked;
     default:

@@ -1,0 +1,63 @@
+#include "web_label_accessible.h"
+
+#include "web_label.h"
+
+namespace
+{
+
+QAccessibleInterface *webLabelFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TVrWebLabel"))
+        return new WebLabelAccessible(static_cast<TVrWebLabel *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+WebLabelAccessible::WebLabelAccessible(TVrWebLabel *label)
+    : QAccessibleWidget(label, QAccessible::Link)
+{
+}
+
+TVrWebLabel *WebLabelAccessible::label() const
+{
+    return static_cast<TVrWebLabel *>(widget());
+}
+
+QString WebLabelAccessible::text(QAccessible::Text t) const
+{
+    switch (t) {
+    case QAccessible::Name:
+        // The label paints its caption itself, so Qt cannot know it.
+        return label()->accessibleName().isEmpty() ? label()->Caption() : label()->accessibleName();
+    case QAccessible::Value:
+        return label()->URL();
+    default:
+        return QAccessibleWidget::text(t);
+    }
+}
+
+QStringList WebLabelAccessible::actionNames() const
+{
+    return {pressAction()};
+}
+
+void WebLabelAccessible::doAction(const QString &actionName)
+{
+    if (actionName == pressAction() && label()->isEnabled())
+        label()->open();
+}
+
+QStringList WebLabelAccessible::keyBindingsForAction(const QString &) const
+{
+    return {};
+}
+
+void WebLabelAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(webLabelFactory);
+        return true;
+    }();
+    (void)installed;
+}
