@@ -106,6 +106,7 @@ private slots:
     void manualCheckKeys_data();
     void manualCheckKeys();
     void emptyViewShowsFocus();
+    void everyStopShowsFocus();
     void longEntryStaysBeneath();
 };
 
@@ -245,6 +246,33 @@ void TestWindowReal::emptyViewShowsFocus()
 
 // An entry far wider than the window runs on beneath the frame's border and
 // the donation box: neither changes by a pixel.
+// Keyboard users must see where they are: each stop looks different on the
+// screen while it holds the focus than while the focus is on another stop.
+void TestWindowReal::everyStopShowsFocus()
+{
+    ScriptedPrompts prompts;
+    TForm1 w(&prompts);
+    QVERIFY(showActive(w));
+    const QList<QWidget *> stops = tabStops(w);
+    QStringList unseen;
+    // Each stop is reached by Tab from the one before it, as a keyboard user
+    // reaches it: some styles draw a focus rectangle only then.
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        QWidget *stop = stops[i];
+        QWidget *before = stops[(i + stops.size() - 1) % stops.size()];
+        const QRect around = stop->geometry().adjusted(-3, -3, 3, 3);
+        before->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(stopWithFocus(stops) == before, 5000);
+        QTest::qWait(100);
+        const QImage away = onScreen(w, around);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(stopWithFocus(stops) == stop, 10000);
+        if (!QTest::qWaitFor([&] { return onScreen(w, around) != away; }, 2000))
+            unseen << nameOf(stop);
+    }
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QLatin1String(", "))));
+}
+
 void TestWindowReal::longEntryStaysBeneath()
 {
     ScriptedPrompts prompts;

@@ -247,8 +247,10 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
     // a label drawn on the form itself would: neither is ever painted over.
     Label6->stackUnder(Bevel2);
 
-    // The view shows no focus of its own before its first page.
+    // Neither the view before its first page nor the list while it is empty
+    // shows the focus itself.
     new FocusFrame(WebBrowser1);
+    new FocusFrame(CheckListBox1);
 
     Timer1 = new IntervalTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
