@@ -37,11 +37,11 @@ struct Outcome {
     QString error;
 };
 
-Outcome fetch(HttpClient &client, const QByteArray &url)
+Outcome fetch(HttpClient &client, const QByteArray &url, const ProxyParams &proxy = {})
 {
     Outcome o;
     try {
-        o.page = client.get(url);
+        o.page = client.get(url, proxy);
     } catch (const Exception &e) {
         o.error = e.message();
     }
@@ -299,14 +299,15 @@ void TestHttpClient::proxyFieldsOnTheWire()
     ScriptedServer server;
     server.enqueue(Script().send(okAnswer("page")));
     HttpClient client;
+    ProxyParams proxy;
     for (ProxyFields fields : starts) {
         fields.port.replace("PROXY", QString::number(server.port()));
-        applyProxySettings(fields, client.proxyParams());
+        applyProxySettings(fields, proxy);
     }
     // Direct goes to the server by its own address; through the proxy the
     // address names a host that does not exist.
     const QByteArray url = viaProxy ? QByteArray("http://search.fake/q") : server.url("/q");
-    QCOMPARE(fetch(client, url).page, QByteArray("page"));
+    QCOMPARE(fetch(client, url, proxy).page, QByteArray("page"));
     const QByteArray head = server.requests().value(0).head;
     QCOMPARE(head.startsWith("GET http://search.fake:80/q HTTP/1.1\r\n"), viaProxy);
     QCOMPARE(head.startsWith("GET /q HTTP/1.1\r\n"), !viaProxy);
@@ -353,9 +354,10 @@ void TestHttpClient::basicAuthenticationOnTheWire()
     ScriptedServer server;
     server.enqueue(Script().send(okAnswer("ok")));
     HttpClient client;
+    ProxyParams proxy;
     applyProxySettings({true, "127.0.0.1", QString::number(server.port()), true, login, password},
-                       client.proxyParams());
-    QCOMPARE(fetch(client, "http://search.fake/").page, QByteArray("ok"));
+                       proxy);
+    QCOMPARE(fetch(client, "http://search.fake/", proxy).page, QByteArray("ok"));
     const QByteArray head = server.requests().value(0).head;
     QVERIFY2(head.contains("\r\n" + line), head.constData());
     QVERIFY(head.endsWith(line + "\r\n"));
@@ -577,8 +579,7 @@ void TestHttpClient::socketErrors()
     QFETCH(QString, error);
 
     HttpClient client;
-    client.proxyParams() = proxy;
-    QCOMPARE(fetch(client, url).error, error);
+    QCOMPARE(fetch(client, url, proxy).error, error);
 }
 
 void TestHttpClient::badAddresses_data()

@@ -119,8 +119,8 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
     m_autoRunView = std::make_unique<WindowAutoRunView>(*this);
-    m_autoRun = std::make_unique<AutoRun>(*m_links, IdHTTP1, IdHTTP1.proxyParams(), *Timer1,
-                                          *m_autoRunView, programRandom());
+    m_autoRun =
+        std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
 }
 
 TForm1::~TForm1() = default;
