@@ -21,6 +21,7 @@ public:
     QByteArrayView storedPage() const override;
     void showCompletion(const QString &text) override;
     void showError(const QString &message) override;
+    void deliverWaitingInput() override;
 
 private:
     TForm1 &m_form;
