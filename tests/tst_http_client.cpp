@@ -418,6 +418,23 @@ void TestHttpClient::judgement_data()
                "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n") +
                okAnswer("after")
         << QByteArray("after") << QString();
+    QTest::newRow("gzip-encoded page fails")
+        << okAnswer("\x1f\x8b\x08", "Content-Encoding: gzip\r\n") << QByteArray()
+        << "Unsupported content encoding: gzip";
+    QTest::newRow("encodings in a list fail")
+        << okAnswer("x", "content-encoding:  deflate, br \r\n") << QByteArray()
+        << "Unsupported content encoding: deflate, br";
+    QTest::newRow("a second Content-Encoding fails too")
+        << okAnswer("x", "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n") << QByteArray()
+        << "Unsupported content encoding: gzip";
+    QTest::newRow("identity is the page as it is")
+        << okAnswer("hghltd", "Content-Encoding: Identity\r\n") << QByteArray("hghltd")
+        << QString();
+    QTest::newRow("empty Content-Encoding is the page as it is")
+        << okAnswer("hghltd", "Content-Encoding:\r\n") << QByteArray("hghltd") << QString();
+    QTest::newRow("error status with gzip keeps its status line")
+        << QByteArray("HTTP/1.1 503 Busy\r\nContent-Encoding: gzip\r\n\r\n") << QByteArray()
+        << "HTTP/1.1 503 Busy";
     QTest::newRow("100 then 404")
         << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\n") << QByteArray()
         << "HTTP/1.1 404 Not Found";
@@ -565,6 +582,18 @@ void TestHttpClient::socketErrors_data()
                              << "Socket Error # 10061\r\nConnection refused.";
     QTest::newRow("proxy port 0") << QByteArray("http://search.fake/") << proxyAt("127.0.0.1", 0)
                                   << "Socket Error # 10061\r\nConnection refused.";
+    // Written bracketed, as in an address, an IPv6 proxy reaches the connect
+    // as the bare one does.
+    const quint16 closed = closedPort();
+    QTest::newRow("IPv6 proxy refused")
+        << QByteArray("http://search.fake/") << proxyAt("::1", closed)
+        << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("bracketed IPv6 proxy refused")
+        << QByteArray("http://search.fake/") << proxyAt("[::1]", closed)
+        << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("brackets around a name are not an address")
+        << QByteArray("http://search.fake/") << proxyAt("[no-such-proxy.invalid]", 3128)
+        << "Socket Error # 11001\r\nHost not found.";
     QTest::newRow("host not found") << QByteArray("http://no-such-host.invalid/") << ProxyParams()
                                     << "Socket Error # 11001\r\nHost not found.";
     QTest::newRow("proxy host not found")
