@@ -11,11 +11,12 @@ PELMIK_RUN_PACKAGES=(
     libxcb1-dev
 )
 
-# What only the tests need on top: driving and looking at the window, a real
+# What only the tests need on top: driving and looking at the window under a
+# real window manager, a real
 # proxy, a second HTTP client, the desktop's validators for what installing
 # puts in place.
 PELMIK_TEST_PACKAGES=(
-    xdotool imagemagick tinyproxy curl
+    xdotool imagemagick tinyproxy curl openbox
     desktop-file-utils appstream
 )
 

@@ -3,16 +3,42 @@
 #include "runtime/app_title.h"
 #include "runtime/errors.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+
+namespace
+{
+
+// Failed ticks stack their boxes, each opened inside the one below it. When
+// one closes, the window manager gives the focus to whatever it likes, often
+// the main window, which the boxes still block, and the keys go nowhere. So
+// the box below takes the keyboard, and after the last one the control that
+// had it before: Return pressed again and again closes one box each time.
+void handFocusOnAfterBox(const QPointer<QWidget> &before)
+{
+    if (QWidget *next = QApplication::activeModalWidget()) {
+        next->activateWindow();
+        return;
+    }
+    if (before) {
+        before->activateWindow();
+        before->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace
 
 void WindowPrompts::showError(const QString &message)
 {
+    const QPointer<QWidget> before = QApplication::focusWidget();
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
                     QMessageBox::Ok, m_owner);
     // Messages can quote an entry or an address, which may hold "<b>".
     box.setTextFormat(Qt::PlainText);
     box.exec();
+    handFocusOnAfterBox(before);
 }
 
 void WindowPrompts::showInfo(const QString &text)
