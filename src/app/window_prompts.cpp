@@ -1,5 +1,6 @@
 #include "window_prompts.h"
 
+#include "name_only_icon_provider.h"
 #include "runtime/app_title.h"
 #include "runtime/errors.h"
 
@@ -53,7 +54,9 @@ void WindowPrompts::showInfo(const QString &text)
 std::optional<QString> WindowPrompts::openFileName(const QString &initial,
                                                    const QStringList &filters)
 {
+    NameOnlyIconProvider icons; // outlives the dialog
     QFileDialog dialog(m_owner);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The name of a file that does not exist is accepted; opening it then
     // reports the error.
@@ -73,7 +76,9 @@ std::optional<QString> WindowPrompts::openFileName(const QString &initial,
 
 std::optional<QString> WindowPrompts::saveFileName(const QString &initial)
 {
+    NameOnlyIconProvider icons; // outlives the dialog
     QFileDialog dialog(m_owner);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Qt asks before an existing file is replaced: one wrong name must not
