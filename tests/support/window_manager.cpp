@@ -9,23 +9,22 @@
 namespace
 {
 
-// Whether a manager has announced itself on the root window, as the
-// desktop's conventions ask of it.
+// Whether a manager holds the screen's manager selection, as the desktop's
+// conventions ask of it. The X server lets the selection go when its owner
+// ends, unlike the properties a manager leaves on the root window.
 bool managerAnnounced()
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     bool announced = false;
     if (!xcb_connection_has_error(connection)) {
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
+        const char name[] = "WM_S0";
         xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_property_reply_t *property = xcb_get_property_reply(
-                connection,
-                xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            announced = property && xcb_get_property_value_length(property) > 0;
-            free(property);
+            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        if (atom) {
+            xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+                connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            announced = owner && owner->owner != XCB_WINDOW_NONE;
+            free(owner);
         }
         free(atom);
     }
