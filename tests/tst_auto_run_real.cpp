@@ -145,12 +145,14 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
-    void boxesCloseByKeysInARow_data();
-    void boxesCloseByKeysInARow();
     void failingRunStopsByKeys_data();
     void failingRunStopsByKeys();
     void pauseClickedDuringABlockedFetch_data();
     void pauseClickedDuringABlockedFetch();
+    // Last: its last row stops the manager, and a manager started again, or
+    // windows of a program that began without one, are not what a user has.
+    void boxesCloseByKeysInARow_data();
+    void boxesCloseByKeysInARow();
 
 private:
     std::unique_ptr<WindowManager> m_manager;
@@ -197,6 +199,10 @@ void TestAutoRunReal::boxesCloseByKeysInARow()
 
     TForm1 form(nullptr, [](QWidget *parent) { return new FakeBrowser(parent); });
     form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form, 20000));
+    // A window of a program that has had no input yet is not given the focus
+    // by openbox; a click into it is, as a user's would be.
+    QVERIFY(XDisplay::click(quint32(form.winId()), {1060, 720}));
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form, 10000));
     form.Button8->setFocus();
@@ -258,7 +264,7 @@ void TestAutoRunReal::failingRunStopsByKeys()
              {"one.example", "two.example"}, base == "0" ? QStringLiteral("1") : base, extra);
     QObject::connect(w.form.Button7, &QPushButton::clicked, &w.form,
                      [&w, base] { w.form.LabeledEdit1->setText(base); });
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form, 20000));
 
     const QString boxes = boxTitle();
     const QPoint start = Window::at(w.form.Button7), pause = Window::at(w.form.Button8);
@@ -325,7 +331,7 @@ void TestAutoRunReal::pauseClickedDuringABlockedFetch()
                                      : Script().send(Unavailable);
         },
         {"one.example", "two.example"}, QStringLiteral("1000"), QStringLiteral("0"));
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form, 20000));
 
     const QString boxes = boxTitle();
     const QPoint start = Window::at(w.form.Button7), pause = Window::at(w.form.Button8);

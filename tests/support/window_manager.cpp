@@ -3,40 +3,73 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <csignal>
+#include <cstring>
 #include <sys/prctl.h>
 #include <xcb/xcb.h>
 
 namespace
 {
 
-// Whether a manager holds the screen's manager selection, as the desktop's
-// conventions ask of it. The X server lets the selection go when its owner
-// ends, unlike the properties a manager leaves on the root window.
-bool managerAnnounced()
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return result;
+}
+
+// Whether a manager holds the screen's manager selection. The X server lets
+// the selection go when its owner ends.
+bool selectionHeld(xcb_connection_t *connection)
+{
+    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atom(connection, "WM_S0")), nullptr);
+    const bool held = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    return held;
+}
+
+// Whether the manager has finished starting: it then names a window of its
+// own on the root window. A manager that ended leaves the name behind, but
+// not the window.
+bool checkWindowAlive(xcb_connection_t *connection)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"),
+                         XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t check = XCB_WINDOW_NONE;
+    if (property && xcb_get_property_value_length(property) == sizeof(xcb_window_t))
+        check = *static_cast<xcb_window_t *>(xcb_get_property_value(property));
+    free(property);
+    if (check == XCB_WINDOW_NONE)
+        return false;
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, check), nullptr);
+    free(attributes);
+    return attributes != nullptr;
+}
+
+enum class Manager { None, Starting, Ready };
+
+Manager managerState()
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    bool announced = false;
-    if (!xcb_connection_has_error(connection)) {
-        const char name[] = "WM_S0";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-        if (atom) {
-            xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
-                connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-            announced = owner && owner->owner != XCB_WINDOW_NONE;
-            free(owner);
-        }
-        free(atom);
-    }
+    Manager state = Manager::None;
+    if (!xcb_connection_has_error(connection) && selectionHeld(connection))
+        state = checkWindowAlive(connection) ? Manager::Ready : Manager::Starting;
     xcb_disconnect(connection);
-    return announced;
+    return state;
 }
 
 } // namespace
 
 WindowManager::WindowManager()
 {
-    if (managerAnnounced()) {
+    if (managerState() != Manager::None) {
         m_error = QStringLiteral("another window manager runs on the display");
         return;
     }
@@ -56,7 +89,7 @@ WindowManager::WindowManager()
         return;
     }
     const QDeadlineTimer deadline(10000);
-    while (!managerAnnounced()) {
+    while (managerState() != Manager::Ready) {
         if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
             m_error = QStringLiteral("openbox did not take the display");
             return;
