@@ -140,6 +140,7 @@ public:
     void storePage(const QByteArray &page) override { m_box = page; }
     QByteArrayView storedPage() const override { return m_box; }
     void showCompletion(const QString &) override { onCompletion(); }
+    void deliverWaitingInput() override {}
     void showError(const QString &message) override
     {
         ++failures;
@@ -182,7 +183,7 @@ std::pair<Sample, Sample> soak(HttpClient &client, int entries, bool closeEach)
     SoakView view;
     view.proxyPort = proxy.port();
     RandomGenerator random;
-    AutoRun run(links, client, client.proxyParams(), timer, view, random);
+    AutoRun run(links, client, timer, view, random);
     QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
 
     QEventLoop loop;

@@ -27,7 +27,7 @@ class ReadyPage : public PageFetcher
 {
 public:
     explicit ReadyPage(QByteArray page) : m_page(std::move(page)) {}
-    QByteArray fetch(const QByteArray &) override { return m_page; }
+    QByteArray fetch(const QByteArray &, const ProxyParams &) override { return m_page; }
 
 private:
     QByteArray m_page;
@@ -46,6 +46,7 @@ public:
     QByteArrayView storedPage() const override { return m_box; }
     void showCompletion(const QString &) override {}
     void showError(const QString &message) override { qFatal("%s", qPrintable(message)); }
+    void deliverWaitingInput() override {}
 
 private:
     QByteArray m_box;
@@ -106,11 +107,10 @@ int main(int argc, char **argv)
             for (int i = 0; i < p.rounds + 1; ++i)
                 links.append("site.example");
             ReadyPage fetcher(page);
-            ProxyParams proxy;
             IntervalTimer timer;
             BoxView view;
             RandomGenerator random;
-            AutoRun run(links, fetcher, proxy, timer, view, random);
+            AutoRun run(links, fetcher, timer, view, random);
             run.start();
             run.tick(); // warm the caches and the box
 

@@ -10,13 +10,14 @@ PELMIK_RUN_PACKAGES=(
 )
 
 # What only the tests need on top: driving and looking at the window (one
-# test speaks X directly), a real proxy, a second HTTP client, the desktop's
-# validators for what installing puts in place, the Debian package tools, a
-# session bus with the accessibility bus and its Python reader, which read
-# the window as a screen reader does, and clang with its fuzzer and
-# sanitizer runtimes and clang-format for the checks the test run makes.
+# test speaks X directly) under a real window manager, a real proxy, a second
+# HTTP client, the desktop's validators for what installing puts in place,
+# the Debian package tools, a session bus with the accessibility bus and its
+# Python reader, which read the window as a screen reader does, and clang
+# with its fuzzer and sanitizer runtimes and clang-format for the checks the
+# test run makes.
 PELMIK_TEST_PACKAGES=(
-    libxcb1-dev xdotool imagemagick tinyproxy curl
+    libxcb1-dev xdotool imagemagick tinyproxy curl openbox
     desktop-file-utils appstream
     clang libclang-rt-14-dev clang-format
     dpkg-dev lintian

@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QQueue>
 #include <QtTest>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -32,10 +34,13 @@ public:
     };
     QQueue<Answer> answers;
     QList<QByteArray> urls;
+    // The proxy each fetch was given, as "server:port".
+    QList<QByteArray> proxies;
 
-    QByteArray fetch(const QByteArray &url) override
+    QByteArray fetch(const QByteArray &url, const ProxyParams &proxy) override
     {
         urls << url;
+        proxies << proxy.ProxyServer + ':' + QByteArray::number(proxy.ProxyPort);
         const Answer answer = answers.isEmpty() ? Answer{KnownPage, {}} : answers.dequeue();
         if (!answer.failure.isEmpty())
             throw Exception(answer.failure);
@@ -80,16 +85,22 @@ public:
             duringCompletion();
     }
     void showError(const QString &message) override { errors << message; }
+    // Stands in for the input the window held back during the fetch.
+    std::function<void()> waitingInput;
+    void deliverWaitingInput() override
+    {
+        if (waitingInput)
+            std::exchange(waitingInput, nullptr)();
+    }
 };
 
 struct Fixture {
     LinkList links;
     FakeFetcher fetcher;
-    ProxyParams proxy;
     IntervalTimer timer;
     ScriptedView view;
     RandomGenerator random;
-    AutoRun run{links, fetcher, proxy, timer, view, random};
+    AutoRun run{links, fetcher, timer, view, random};
 
     explicit Fixture(int entries = 3)
     {
@@ -140,6 +151,14 @@ private slots:
     void countdown_data();
     void countdown();
     void fullIntervalAfterAFailedFetch();
+    void proxyOfStartReachesEveryFetch();
+    void retryDelay_data();
+    void retryDelay();
+    void backoffWithTheRealClient();
+    void pressWaitingAfterTheFetch_data();
+    void pressWaitingAfterTheFetch();
+    void gapsKeepTheDelays_data();
+    void gapsKeepTheDelays();
 };
 
 void TestAutoRun::pacing_data()
@@ -221,6 +240,17 @@ void TestAutoRun::start_data()
         << 3 << "250"
         << "31 28"
         << "'31 28' is not a valid integer value" << true << false << false << 5000u;
+    // A port no connection can use stops Start as a text that is no number
+    // does, so the run does not fail at every tick instead.
+    QTest::newRow("port above 65535")
+        << 3 << "250"
+        << "70000"
+        << "Invalid proxy port: 70000" << true << false << false << 5000u;
+    QTest::newRow("negative port") << 3 << "250"
+                                   << "-1"
+                                   << "Invalid proxy port: -1" << true << false << false << 5000u;
+    QTest::newRow("highest port") << 3 << "250"
+                                  << "65535" << QString() << true << true << true << 250u;
     // Running with interval 0 gives no ticks, yet the run counts as started.
     QTest::newRow("zero base delay") << 3 << "0"
                                      << "3128" << QString() << true << true << true << 0u;
@@ -260,7 +290,7 @@ void TestAutoRun::start()
         thrown = e.message();
     }
     QCOMPARE(thrown, error);
-    QCOMPARE(f.proxy.ProxyServer, proxyApplied ? QByteArray("127.0.0.1") : QByteArray());
+    QCOMPARE(f.run.proxy().ProxyServer, proxyApplied ? QByteArray("127.0.0.1") : QByteArray());
     QCOMPARE(f.view.maximum, restarted ? entries : 100);
     QCOMPARE(f.run.AutoPos(), restarted || entries == 0 ? 0 : 1);
     QCOMPARE(f.timer.enabled(), enabled);
@@ -523,13 +553,16 @@ void TestAutoRun::countdown_data()
 {
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QString>("action");
-    QTest::addColumn<quint32>("interval"); // for "setInterval"
-    QTest::addColumn<bool>("fresh");       // a whole new countdown runs
+    QTest::addColumn<quint32>("value"); // for "setInterval" and "holdOff"
+    QTest::addColumn<int>("fresh");     // the new countdown's length; 0: the old one goes on
 
-    QTest::newRow("same interval keeps the countdown") << true << "setInterval" << 5000u << false;
-    QTest::newRow("different interval restarts it") << true << "setInterval" << 6000u << true;
-    QTest::newRow("restart begins a whole interval anew") << true << "restart" << 0u << true;
-    QTest::newRow("restart of a stopped timer starts nothing") << false << "restart" << 0u << false;
+    QTest::newRow("same interval keeps the countdown") << true << "setInterval" << 5000u << 0;
+    QTest::newRow("different interval restarts it") << true << "setInterval" << 6000u << 6000;
+    QTest::newRow("restart begins a whole interval anew") << true << "restart" << 0u << 5000;
+    QTest::newRow("restart of a stopped timer starts nothing") << false << "restart" << 0u << 0;
+    QTest::newRow("hold-off longer than the interval") << true << "holdOff" << 8000u << 8000;
+    QTest::newRow("hold-off shorter: the interval") << true << "holdOff" << 2000u << 5000;
+    QTest::newRow("hold-off of a stopped timer starts nothing") << false << "holdOff" << 8000u << 0;
 }
 
 // Measured on the timer itself: how much of its countdown is left after part
@@ -538,8 +571,8 @@ void TestAutoRun::countdown()
 {
     QFETCH(bool, enabled);
     QFETCH(QString, action);
-    QFETCH(quint32, interval);
-    QFETCH(bool, fresh);
+    QFETCH(quint32, value);
+    QFETCH(int, fresh);
 
     IntervalTimer timer;
     timer.setInterval(5000);
@@ -547,18 +580,21 @@ void TestAutoRun::countdown()
     QTest::qWait(1000);
     if (action == "restart")
         timer.restart();
+    else if (action == "holdOff")
+        timer.holdOff(value);
     else
-        timer.setInterval(interval);
+        timer.setInterval(value);
     QCOMPARE(timer.isTicking(), enabled);
     if (!enabled)
         return;
     const int left = timer.remainingTime();
-    // A second (or more, on a busy machine) of the first countdown has gone;
-    // a coarse timer may end up to 5 % early or late.
+    // A second (or more, on a busy machine) of the first countdown has gone.
     if (fresh)
-        QVERIFY2(left >= int(timer.interval() * 95 / 100) - 100, qPrintable(QString::number(left)));
+        QVERIFY2(left > fresh - 50 && left <= fresh, qPrintable(QString::number(left)));
     else
-        QVERIFY2(left <= 5000 * 105 / 100 - 1000 + 100, qPrintable(QString::number(left)));
+        QVERIFY2(left <= 5000 - 1000, qPrintable(QString::number(left)));
+    // A hold-off changes when the next tick comes, not the interval.
+    QCOMPARE(timer.interval(), action == "setInterval" ? value : 5000u);
 }
 
 namespace
@@ -573,11 +609,11 @@ public:
     QList<qint64> starts, ends;
 
     TimedFetcher() { clock.start(); }
-    QByteArray fetch(const QByteArray &url) override
+    QByteArray fetch(const QByteArray &url, const ProxyParams &proxy) override
     {
         starts << clock.elapsed();
         const auto ended = qScopeGuard([this] { ends << clock.elapsed(); });
-        return client.fetch(url);
+        return client.fetch(url, proxy);
     }
 };
 
@@ -599,7 +635,7 @@ void TestAutoRun::fullIntervalAfterAFailedFetch()
     view.extra = QStringLiteral("0");
     view.proxy = {true, "127.0.0.1", QString::number(proxy.port()), false, {}, {}};
     RandomGenerator random;
-    AutoRun run(links, fetcher, fetcher.client.proxyParams(), timer, view, random);
+    AutoRun run(links, fetcher, timer, view, random);
     QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
 
     run.start();
@@ -613,6 +649,168 @@ void TestAutoRun::fullIntervalAfterAFailedFetch()
         const qint64 gap = fetcher.starts[i + 1] - fetcher.ends[i];
         // A coarse timer may fire up to 5 % early.
         QVERIFY2(gap >= 190, qPrintable(QStringLiteral("retry %1 ms after the failure").arg(gap)));
+    }
+}
+
+// The run holds the proxy it applied at Start and hands it to every fetch; a
+// later Start with the box cleared keeps it, and one that fails on the port
+// has already taken the new address.
+void TestAutoRun::proxyOfStartReachesEveryFetch()
+{
+    Fixture f(1);
+    f.view.proxy = {true, "a.fake", "81", false, {}, {}};
+    f.run.start();
+    f.run.tick();
+    f.view.proxy = {false, "b.fake", "82", false, {}, {}};
+    f.run.start();
+    f.run.tick();
+    f.view.proxy = {true, "c.fake", "70000", false, {}, {}};
+    QVERIFY_THROWS_EXCEPTION(Exception, f.run.start());
+    QCOMPARE(f.fetcher.proxies, (QList<QByteArray>{"a.fake:81", "a.fake:81"}));
+    QCOMPARE(f.run.proxy().ProxyServer, QByteArray("c.fake"));
+    QCOMPARE(f.run.proxy().ProxyPort, 81);
+}
+
+void TestAutoRun::retryDelay_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<quint32>("interval");
+    QTest::addColumn<quint32>("delay");
+
+    QTest::newRow("no failure: the interval") << 0 << 1u << 1u;
+    QTest::newRow("first failure: a second") << 1 << 1u << 1000u;
+    QTest::newRow("second: two") << 2 << 101u << 2000u;
+    QTest::newRow("third: four") << 3 << 101u << 4000u;
+    QTest::newRow("sixth: thirty-two") << 6 << 5001u << 32000u;
+    QTest::newRow("seventh: the bound of 64") << 7 << 5001u << 64000u;
+    QTest::newRow("many more: still 64") << 1000 << 5001u << 64000u;
+    QTest::newRow("a longer interval wins") << 3 << 9000u << 9000u;
+    QTest::newRow("an interval above the bound wins") << 50 << 100000u << 100000u;
+    QTest::newRow("the largest interval") << 50 << 4294967295u << 4294967295u;
+}
+
+void TestAutoRun::retryDelay()
+{
+    QFETCH(int, failures);
+    QFETCH(quint32, interval);
+    QFETCH(quint32, delay);
+    QCOMPARE(AutoRun::retryDelay(failures, interval), delay);
+}
+
+// The real client and timer against a service that fails six times and then
+// answers: each retry waits twice as long as the one before, and the run
+// completes by itself. The step is shortened from a second to 40 ms.
+void TestAutoRun::backoffWithTheRealClient()
+{
+    auto served = std::make_shared<std::atomic<int>>(0);
+    ScriptedServer server([served](const ScriptedServer::Request &) {
+        if (served->fetch_add(1) < 6)
+            return Script().send("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+        return Script().send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nhghltd");
+    });
+    TimedFetcher fetcher;
+    LinkList links;
+    links.append("one.example");
+    links.append("two.example");
+    IntervalTimer timer;
+    ScriptedView view;
+    view.timer = &timer;
+    view.base = QStringLiteral("10");
+    view.extra = QStringLiteral("0");
+    view.proxy = {true, "127.0.0.1", QString::number(server.port()), false, {}, {}};
+    RandomGenerator random;
+    AutoRun run(links, fetcher, timer, view, random);
+    const quint32 step = 40;
+    run.setBackoffStep(step);
+    QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
+
+    run.start();
+    QTRY_COMPARE_WITH_TIMEOUT(view.completions.size(), 1, 20000);
+    QCOMPARE(fetcher.starts.size(), 8);
+    QCOMPARE(view.errors.size(), 6);
+    QCOMPARE(run.AutoPos(), 2);
+    QCOMPARE(run.failedFetchesInARow(), 0);
+    QStringList gaps;
+    for (int k = 1; k <= 6; ++k) {
+        const qint64 gap = fetcher.starts[k] - fetcher.ends[k - 1];
+        gaps << QString::number(gap);
+        const qint64 least = AutoRun::retryDelay(k, 11, step);
+        QVERIFY2(gap >= least && gap < least + 250, qPrintable(gaps.join(u' ')));
+    }
+    qInfo("gaps after failures 1-6 (ms): %s", qPrintable(gaps.join(u' ')));
+    // After the success the run is back at its interval.
+    QVERIFY(fetcher.starts[7] - fetcher.ends[6] < 250);
+}
+
+void TestAutoRun::pressWaitingAfterTheFetch_data()
+{
+    QTest::addColumn<QString>("failure"); // of the fetch; empty: the page comes
+    QTest::newRow("fetch fails") << QStringLiteral("HTTP/1.1 503 Service Unavailable");
+    QTest::newRow("fetch succeeds") << QString();
+}
+
+// "Пауза" pressed while the fetch blocked the window reaches the run as soon
+// as the fetch returns: no later tick fetches, and a failure still has its
+// box.
+void TestAutoRun::pressWaitingAfterTheFetch()
+{
+    QFETCH(QString, failure);
+
+    Fixture f;
+    QObject::connect(&f.timer, &IntervalTimer::timeout, &f.run, &AutoRun::tick);
+    f.view.base = QStringLiteral("1");
+    f.view.extra = QStringLiteral("0");
+    f.fetcher.answers.enqueue({KnownPage, failure});
+    f.view.waitingInput = [&f] { f.run.pause(); };
+    f.run.start();
+    QTRY_COMPARE(f.fetcher.urls.size(), 1);
+    QVERIFY(!f.timer.enabled());
+    QTest::qWait(200);
+    QCOMPARE(f.fetcher.urls.size(), 1);
+    QCOMPARE(f.view.errors, failure.isEmpty() ? QStringList() : QStringList{failure});
+}
+
+void TestAutoRun::gapsKeepTheDelays_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<int>("entries");
+
+    QTest::newRow("a second, no extra") << "1000"
+                                        << "0" << 4;
+    QTest::newRow("300 ms and up to 200 more") << "300"
+                                               << "200" << 8;
+}
+
+// The gap between two requests is the base delay plus the draw plus 1 ms: a
+// coarse timer fired up to 5 % early or late.
+void TestAutoRun::gapsKeepTheDelays()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, bound);
+    QFETCH(int, entries);
+
+    Fixture f(entries);
+    QElapsedTimer clock;
+    QList<qint64> starts;
+    QObject::connect(&f.timer, &IntervalTimer::timeout, &f.run, [&] {
+        starts << clock.elapsed();
+        f.run.tick();
+    });
+    f.view.base = base;
+    f.view.extra = bound;
+    clock.start();
+    f.run.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.view.completions.size(), 1, 30000);
+    QStringList gaps;
+    for (qsizetype i = 1; i < starts.size(); ++i)
+        gaps << QString::number(starts[i] - starts[i - 1]);
+    // Scheduling noise on a busy machine: a few milliseconds late, never early.
+    const int noise = 30;
+    for (qsizetype i = 1; i < starts.size(); ++i) {
+        const qint64 gap = starts[i] - starts[i - 1];
+        QVERIFY2(gap >= base.toInt() && gap <= base.toInt() + bound.toInt() + 1 + noise,
+                 qPrintable(gaps.join(u' ')));
     }
 }
 

@@ -346,6 +346,9 @@ void TestAutoRunWindow::realErrorBoxesStayBounded()
     form.LabeledEdit3->setText(QString::number(server.port()));
     form.LabeledEdit1->setText(QStringLiteral("20"));
     form.LabeledEdit6->setText(QStringLiteral("0"));
+    // Failures in a row wait longer and longer; shortened here so that the
+    // boxes pile up within the test's time, which is what the bound is for.
+    form.autoRun().setBackoffStep(1);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 

@@ -37,11 +37,11 @@ struct Outcome {
     QString error;
 };
 
-Outcome fetch(HttpClient &client, const QByteArray &url)
+Outcome fetch(HttpClient &client, const QByteArray &url, const ProxyParams &proxy = {})
 {
     Outcome o;
     try {
-        o.page = client.get(url);
+        o.page = client.get(url, proxy);
     } catch (const Exception &e) {
         o.error = e.message();
     }
@@ -299,14 +299,15 @@ void TestHttpClient::proxyFieldsOnTheWire()
     ScriptedServer server;
     server.enqueue(Script().send(okAnswer("page")));
     HttpClient client;
+    ProxyParams proxy;
     for (ProxyFields fields : starts) {
         fields.port.replace("PROXY", QString::number(server.port()));
-        applyProxySettings(fields, client.proxyParams());
+        applyProxySettings(fields, proxy);
     }
     // Direct goes to the server by its own address; through the proxy the
     // address names a host that does not exist.
     const QByteArray url = viaProxy ? QByteArray("http://search.fake/q") : server.url("/q");
-    QCOMPARE(fetch(client, url).page, QByteArray("page"));
+    QCOMPARE(fetch(client, url, proxy).page, QByteArray("page"));
     const QByteArray head = server.requests().value(0).head;
     QCOMPARE(head.startsWith("GET http://search.fake:80/q HTTP/1.1\r\n"), viaProxy);
     QCOMPARE(head.startsWith("GET /q HTTP/1.1\r\n"), !viaProxy);
@@ -353,9 +354,10 @@ void TestHttpClient::basicAuthenticationOnTheWire()
     ScriptedServer server;
     server.enqueue(Script().send(okAnswer("ok")));
     HttpClient client;
+    ProxyParams proxy;
     applyProxySettings({true, "127.0.0.1", QString::number(server.port()), true, login, password},
-                       client.proxyParams());
-    QCOMPARE(fetch(client, "http://search.fake/").page, QByteArray("ok"));
+                       proxy);
+    QCOMPARE(fetch(client, "http://search.fake/", proxy).page, QByteArray("ok"));
     const QByteArray head = server.requests().value(0).head;
     QVERIFY2(head.contains("\r\n" + line), head.constData());
     QVERIFY(head.endsWith(line + "\r\n"));
@@ -416,6 +418,23 @@ void TestHttpClient::judgement_data()
                "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n") +
                okAnswer("after")
         << QByteArray("after") << QString();
+    QTest::newRow("gzip-encoded page fails")
+        << okAnswer("\x1f\x8b\x08", "Content-Encoding: gzip\r\n") << QByteArray()
+        << "Unsupported content encoding: gzip";
+    QTest::newRow("encodings in a list fail")
+        << okAnswer("x", "content-encoding:  deflate, br \r\n") << QByteArray()
+        << "Unsupported content encoding: deflate, br";
+    QTest::newRow("a second Content-Encoding fails too")
+        << okAnswer("x", "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n") << QByteArray()
+        << "Unsupported content encoding: gzip";
+    QTest::newRow("identity is the page as it is")
+        << okAnswer("hghltd", "Content-Encoding: Identity\r\n") << QByteArray("hghltd")
+        << QString();
+    QTest::newRow("empty Content-Encoding is the page as it is")
+        << okAnswer("hghltd", "Content-Encoding:\r\n") << QByteArray("hghltd") << QString();
+    QTest::newRow("error status with gzip keeps its status line")
+        << QByteArray("HTTP/1.1 503 Busy\r\nContent-Encoding: gzip\r\n\r\n") << QByteArray()
+        << "HTTP/1.1 503 Busy";
     QTest::newRow("100 then 404")
         << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\n") << QByteArray()
         << "HTTP/1.1 404 Not Found";
@@ -563,6 +582,18 @@ void TestHttpClient::socketErrors_data()
                              << "Socket Error # 10061\r\nConnection refused.";
     QTest::newRow("proxy port 0") << QByteArray("http://search.fake/") << proxyAt("127.0.0.1", 0)
                                   << "Socket Error # 10061\r\nConnection refused.";
+    // Written bracketed, as in an address, an IPv6 proxy reaches the connect
+    // as the bare one does.
+    const quint16 closed = closedPort();
+    QTest::newRow("IPv6 proxy refused")
+        << QByteArray("http://search.fake/") << proxyAt("::1", closed)
+        << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("bracketed IPv6 proxy refused")
+        << QByteArray("http://search.fake/") << proxyAt("[::1]", closed)
+        << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("brackets around a name are not an address")
+        << QByteArray("http://search.fake/") << proxyAt("[no-such-proxy.invalid]", 3128)
+        << "Socket Error # 11001\r\nHost not found.";
     QTest::newRow("host not found") << QByteArray("http://no-such-host.invalid/") << ProxyParams()
                                     << "Socket Error # 11001\r\nHost not found.";
     QTest::newRow("proxy host not found")
@@ -577,8 +608,7 @@ void TestHttpClient::socketErrors()
     QFETCH(QString, error);
 
     HttpClient client;
-    client.proxyParams() = proxy;
-    QCOMPARE(fetch(client, url).error, error);
+    QCOMPARE(fetch(client, url, proxy).error, error);
 }
 
 void TestHttpClient::badAddresses_data()

@@ -26,7 +26,8 @@ private slots:
     void secondFetchAfterSilentClose();
 
 private:
-    QString fetch(HttpClient &client, const QByteArray &url, QByteArray *page);
+    QString fetch(HttpClient &client, const QByteArray &url, const ProxyParams &proxy,
+                  QByteArray *page);
 
     std::unique_ptr<ScriptedServer> m_upstream;
     QTemporaryDir m_dir;
@@ -102,10 +103,11 @@ void TestTinyproxy::cleanupTestCase()
     }
 }
 
-QString TestTinyproxy::fetch(HttpClient &client, const QByteArray &url, QByteArray *page)
+QString TestTinyproxy::fetch(HttpClient &client, const QByteArray &url, const ProxyParams &proxy,
+                             QByteArray *page)
 {
     try {
-        *page = client.get(url);
+        *page = client.get(url, proxy);
         return {};
     } catch (const Exception &e) {
         return e.message();
@@ -139,12 +141,12 @@ void TestTinyproxy::authentication()
     QFETCH(QStringList, errors);
 
     HttpClient client;
+    ProxyParams proxy;
     applyProxySettings(
-        {true, "127.0.0.1", QString::number(m_proxyPort), authentication, login, password},
-        client.proxyParams());
+        {true, "127.0.0.1", QString::number(m_proxyPort), authentication, login, password}, proxy);
     const int before = int(m_upstream->requests().size());
     QByteArray page;
-    const QString error = fetch(client, "http://search.fake/yandsearch?text=a#cut", &page);
+    const QString error = fetch(client, "http://search.fake/yandsearch?text=a#cut", proxy, &page);
     if (errors.isEmpty()) {
         QCOMPARE(error, QString());
         QCOMPARE(page, QByteArray("page for GET http://search.fake:80/yandsearch?text=a HTTP/1.1"));
@@ -158,12 +160,12 @@ void TestTinyproxy::authentication()
 void TestTinyproxy::secondFetchAfterSilentClose()
 {
     HttpClient client;
+    ProxyParams proxy;
     applyProxySettings(
-        {true, "127.0.0.1", QString::number(m_proxyPort), true, "testuser", "testpass"},
-        client.proxyParams());
+        {true, "127.0.0.1", QString::number(m_proxyPort), true, "testuser", "testpass"}, proxy);
     for (const QByteArray path : {"/first", "/second", "/third"}) {
         QByteArray page;
-        QCOMPARE(fetch(client, "http://search.fake" + path, &page), QString());
+        QCOMPARE(fetch(client, "http://search.fake" + path, proxy, &page), QString());
         QCOMPARE(page, "page for GET http://search.fake:80" + path + " HTTP/1.1");
     }
 }

@@ -18,6 +18,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace
 {
@@ -97,6 +99,7 @@ private slots:
     void replaceQuestion_data();
     void replaceQuestion();
     void chosenFilterIsKept();
+    void specialFilesDoNotBlock();
     void errorBoxShowsPlainText();
 
 private:
@@ -231,6 +234,75 @@ void TestWindowPrompts::chosenFilterIsKept()
     QCOMPARE(chosenIn(prompts, Qt::Key_Up), filters.at(1)); // the cancelled "txt" is not kept
     WindowPrompts nextRun(nullptr);
     QCOMPARE(chosenIn(nextRun, Qt::Key_Down), filters.at(0));
+}
+
+// Typed into the open dialog, "/proc/" lists files that block whoever reads
+// them (/proc/kmsg, for root, once the kernel's messages are read). The
+// dialog tells the kind of a file without opening it: it keeps answering,
+// lists the next folder typed, opens none of that folder's files, and
+// closes.
+void TestWindowPrompts::specialFilesDoNotBlock()
+{
+    QVERIFY2(::geteuid() == 0, "needs root, to whom /proc/kmsg is readable");
+    for (const char *name : {"after.txt", "no-suffix", "page.html"}) {
+        QFile file(m_dir->filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><body>hghltd</body></html>\n");
+    }
+    // Every open of a file in the folder, by anyone, is reported here.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_dir->path()).constData(), IN_OPEN) >= 0);
+
+    WindowPrompts prompts(nullptr);
+    bool listed = false;
+    User user([&] {
+        QFileDialog *dialog = waitForModal<QFileDialog>();
+        QVERIFY(dialog);
+        QLineEdit *edit = nameEdit(dialog);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("/proc/"));
+        // The completer asks for the folder's entries, and their kinds, on
+        // the dialog's file-information thread.
+        QTest::qWait(2000);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, m_dir->path() + u'/');
+        listed = QTest::qWaitFor(
+            [&] {
+                QCompleter *completer = edit->completer();
+                if (!completer)
+                    return false;
+                for (int row = 0; row < completer->completionCount(); ++row) {
+                    completer->setCurrentRow(row);
+                    if (completer->currentCompletion().endsWith(QStringLiteral("after.txt")))
+                        return true;
+                }
+                return false;
+            },
+            Deadline);
+        // Time for the kinds and icons of the folder's files to be found.
+        QTest::qWait(1000);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(prompts.openFileName(QString(), filters), std::nullopt);
+    QVERIFY(listed);
+    QVERIFY2(clock.elapsed() < 3 * Deadline, qPrintable(QString::number(clock.elapsed())));
+
+    QStringList opened;
+    alignas(inotify_event) char events[4096];
+    ssize_t n;
+    while ((n = ::read(watch, events, sizeof events)) > 0) {
+        for (char *at = events; at < events + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0)
+                opened << QFile::decodeName(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(u' ')));
 }
 
 // An error message may quote an entry; the box shows it as written.

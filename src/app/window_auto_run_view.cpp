@@ -5,6 +5,7 @@
 #include "runtime/prompts.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -75,4 +76,15 @@ void WindowAutoRunView::showCompletion(const QString &text)
 void WindowAutoRunView::showError(const QString &message)
 {
     m_controls.prompts->showError(message);
+}
+
+// The window system's events are read on a thread of their own while the
+// fetch blocks, but handed to the widgets only by the event loop, after what
+// was posted meanwhile and, at times, after a timer that came due. One pass
+// of the loop turns them into Qt's events and the next delivers them, so the
+// loop runs until nothing is left, within a bound a stream of events cannot
+// stretch.
+void WindowAutoRunView::deliverWaitingInput()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 }

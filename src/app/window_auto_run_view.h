@@ -43,6 +43,7 @@ public:
     QByteArrayView storedPage() const override;
     void showCompletion(const QString &text) override;
     void showError(const QString &message) override;
+    void deliverWaitingInput() override;
 
 private:
     AutoRunControls m_controls;

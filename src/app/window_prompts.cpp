@@ -1,18 +1,45 @@
 #include "window_prompts.h"
 
+#include "name_only_icon_provider.h"
 #include "runtime/app_title.h"
 #include "runtime/errors.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+
+namespace
+{
+
+// Failed ticks stack their boxes, each opened inside the one below it. When
+// one closes, the window manager gives the focus to whatever it likes, often
+// the main window, which the boxes still block, and the keys go nowhere. So
+// the box below takes the keyboard, and after the last one the control that
+// had it before: Return pressed again and again closes one box each time.
+void handFocusOnAfterBox(const QPointer<QWidget> &before)
+{
+    if (QWidget *next = QApplication::activeModalWidget()) {
+        next->activateWindow();
+        return;
+    }
+    if (before) {
+        before->activateWindow();
+        before->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace
 
 void WindowPrompts::showError(const QString &message)
 {
+    const QPointer<QWidget> before = QApplication::focusWidget();
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
                     QMessageBox::Ok, m_owner);
     // Messages can quote an entry or an address, which may hold "<b>".
     box.setTextFormat(Qt::PlainText);
     box.exec();
+    handFocusOnAfterBox(before);
 }
 
 void WindowPrompts::showInfo(const QString &text)
@@ -27,7 +54,9 @@ void WindowPrompts::showInfo(const QString &text)
 std::optional<QString> WindowPrompts::openFileName(const QString &initial,
                                                    const QStringList &filters)
 {
+    NameOnlyIconProvider icons; // outlives the dialog
     QFileDialog dialog(m_owner);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The name of a file that does not exist is accepted; opening it then
     // reports the error.
@@ -47,7 +76,9 @@ std::optional<QString> WindowPrompts::openFileName(const QString &initial,
 
 std::optional<QString> WindowPrompts::saveFileName(const QString &initial)
 {
+    NameOnlyIconProvider icons; // outlives the dialog
     QFileDialog dialog(m_owner);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Qt asks before an existing file is replaced: one wrong name must not

@@ -39,10 +39,10 @@ quint32 readExtraDelayBound(const QString &text)
 
 } // namespace
 
-AutoRun::AutoRun(LinkList &links, PageFetcher &fetcher, ProxyParams &proxy, IntervalTimer &timer,
-                 AutoRunView &view, RandomGenerator &random, QObject *parent)
-    : QObject(parent), m_links(links), m_fetcher(fetcher), m_proxy(proxy), m_timer(timer),
-      m_view(view), m_random(random)
+AutoRun::AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, AutoRunView &view,
+                 RandomGenerator &random, QObject *parent)
+    : QObject(parent), m_links(links), m_fetcher(fetcher), m_timer(timer), m_view(view),
+      m_random(random)
 {
 }
 
@@ -51,11 +51,26 @@ bool AutoRun::hasMarker(QByteArrayView page)
     return page.indexOf(QByteArrayView(Marker)) >= 0;
 }
 
+// A service that is down would otherwise be asked once per interval for as
+// long as the outage lasts, and each failure's box would come faster than a
+// user can close them. Doubling the wait keeps a night-long outage at about
+// one request a minute, and the run still goes on by itself once the service
+// answers again.
+quint32 AutoRun::retryDelay(int failuresInARow, quint32 interval, quint32 stepMs)
+{
+    if (failuresInARow <= 0)
+        return interval;
+    const int doublings = qMin(failuresInARow - 1, MaxBackoffDoublings);
+    const quint64 wait = quint64(stepMs) << doublings;
+    return quint32(qMin<quint64>(qMax<quint64>(wait, interval), 0xFFFFFFFFu));
+}
+
 void AutoRun::start()
 {
     if (m_links.count() == 0)
         return;
     applyProxySettings(m_view.proxyFields(), m_proxy);
+    m_failedFetches = 0;
     // The bar keeps showing the previous run's position until the first tick.
     m_view.setProgressMaximum(m_links.count());
     m_autoPos = 0;
@@ -78,18 +93,41 @@ void AutoRun::proceed()
 
 void AutoRun::tick()
 {
+    // Only while the waiting input is handed over below can a tick come
+    // inside a tick; it is left out, and the timer's next one comes as usual.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    const auto ended = qScopeGuard([this] { m_inTick = false; });
+
+    const int failedBefore = m_failedFetches;
+    QString failure;
+    bool failed = true;
     try {
         runTick();
-        return;
+        failed = false;
     } catch (const Exception &e) {
-        reportLater(e.message());
+        failure = e.message();
     } catch (const std::bad_alloc &) {
-        reportLater(QStringLiteral("Out of memory"));
+        failure = QStringLiteral("Out of memory");
     }
-    // A fetch may have blocked for longer than the interval, and the timer
-    // came due meanwhile: without a fresh countdown the retry would start at
-    // once, before the user could read the box or reach "Пауза".
-    m_timer.restart();
+
+    // A click on "Пауза" made while the fetch blocked the window is still
+    // queued by the window system, behind whatever this tick posts and
+    // maybe behind the timer's next tick: handed over now, it pauses the run
+    // before either, whether the fetch succeeded or failed.
+    m_view.deliverWaitingInput();
+    if (!failed)
+        return;
+    reportLater(failure);
+    if (m_failedFetches > failedBefore) {
+        m_timer.holdOff(retryDelay(m_failedFetches, m_timer.interval(), m_backoffStepMs));
+    } else {
+        // A fetch may have blocked for longer than the interval, and the
+        // timer came due meanwhile: without a fresh countdown the retry would
+        // start at once, before the user could read the box or reach "Пауза".
+        m_timer.restart();
+    }
 }
 
 // Qt does not deliver a timer's event again while that timer's handler is
@@ -128,7 +166,15 @@ void AutoRun::runTick()
     m_view.showEntry(entry);
 
     // A failed fetch leaves the entry unjudged; the next tick asks again.
-    m_view.storePage(m_fetcher.fetch(MakeQueryUrl(entry)));
+    QByteArray page;
+    try {
+        page = m_fetcher.fetch(MakeQueryUrl(entry), m_proxy);
+    } catch (...) {
+        ++m_failedFetches;
+        throw;
+    }
+    m_failedFetches = 0;
+    m_view.storePage(page);
     if (!hasMarker(m_view.storedPage()))
         m_links.setBad(m_autoPos);
 

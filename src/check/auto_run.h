@@ -19,7 +19,6 @@ class IntervalTimer;
 class LinkList;
 class PageFetcher;
 class RandomGenerator;
-struct ProxyParams;
 
 // What the run reads from and shows in the window.
 class AutoRunView
@@ -45,6 +44,11 @@ public:
     virtual void showCompletion(const QString &text) = 0;
     // The error box.
     virtual void showError(const QString &message) = 0;
+
+    // Hands the window the clicks and keys that came while a fetch blocked
+    // it, so that a press on "Пауза" made then counts before anything else
+    // the run does.
+    virtual void deliverWaitingInput() = 0;
 };
 
 class AutoRun : public QObject
@@ -56,9 +60,19 @@ public:
     // Error boxes of failed ticks open at once, at most: each is a nested
     // event loop on the one stack, and ticks go on inside them.
     static constexpr int MaxOpenErrorBoxes = 10;
+    // After this many failed fetches in a row the wait before the next
+    // attempt stops doubling.
+    static constexpr int MaxBackoffDoublings = 6;
+    static constexpr quint32 DefaultBackoffStepMs = 1000;
 
-    AutoRun(LinkList &links, PageFetcher &fetcher, ProxyParams &proxy, IntervalTimer &timer,
-            AutoRunView &view, RandomGenerator &random, QObject *parent = nullptr);
+    // The least wait after the failuresInARow-th failed fetch in a row before
+    // the next attempt: step, doubled for each further failure up to 64
+    // steps, or the interval when that is longer.
+    static quint32 retryDelay(int failuresInARow, quint32 interval,
+                              quint32 stepMs = DefaultBackoffStepMs);
+
+    AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, AutoRunView &view,
+            RandomGenerator &random, QObject *parent = nullptr);
 
     // "Старт автомата". Throws on a bad proxy port or a bad base delay; what
     // was done before the failure stays done.
@@ -68,15 +82,25 @@ public:
     // "Продолжить": the run goes on at AutoPos with the timer's last interval.
     void proceed();
     // One tick of the timer. A failure does not escape: it is shown in the
-    // error box after the tick has returned (see tick()'s definition), and
-    // the next tick comes one whole interval after the failed one ended.
+    // error box after the tick has returned (see tick()'s definition). The
+    // next tick comes one whole interval after a failed tick ended, and after
+    // a failed fetch no sooner than retryDelay().
     void tick();
 
     // The entry the next tick checks. Only start() resets it.
     qint32 AutoPos() const { return m_autoPos; }
+    // The proxy every fetch goes through: what the last Start applied, kept
+    // for the program's run.
+    const ProxyParams &proxy() const { return m_proxy; }
 
     // Whether the page holds the marker, matched case-sensitively anywhere.
     static bool hasMarker(QByteArrayView page);
+
+    // The wait after one failed fetch, the unit of the back-off; tests
+    // shorten it.
+    void setBackoffStep(quint32 ms) { m_backoffStepMs = ms; }
+    // Failed fetches since the last one that succeeded or the last Start.
+    int failedFetchesInARow() const { return m_failedFetches; }
 
 private:
     void runTick();
@@ -84,10 +108,13 @@ private:
 
     LinkList &m_links;
     PageFetcher &m_fetcher;
-    ProxyParams &m_proxy;
+    ProxyParams m_proxy;
     IntervalTimer &m_timer;
     AutoRunView &m_view;
     RandomGenerator &m_random;
     qint32 m_autoPos = 0;
     int m_openErrorBoxes = 0;
+    int m_failedFetches = 0;
+    quint32 m_backoffStepMs = DefaultBackoffStepMs;
+    bool m_inTick = false;
 };

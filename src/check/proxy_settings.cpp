@@ -1,6 +1,7 @@
 #include "check/proxy_settings.h"
 
 #include "runtime/ansi_text.h"
+#include "runtime/errors.h"
 #include "runtime/int_field.h"
 
 void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
@@ -8,8 +9,14 @@ void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
     if (!fields.useProxy)
         return;
     params.ProxyServer = fields.address.toUtf8();
-    if (!fields.port.isEmpty())
-        params.ProxyPort = StrToInt(fields.port);
+    if (!fields.port.isEmpty()) {
+        // Refused here, so that a port no connection can use stops Start
+        // instead of failing every tick of the run.
+        const qint32 port = StrToInt(fields.port);
+        if (port < 0 || port > 65535)
+            throw Exception(QStringLiteral("Invalid proxy port: %1").arg(port));
+        params.ProxyPort = port;
+    }
     if (fields.authentication) {
         params.BasicAuthentication = true;
         // The credentials go out as the program's 8-bit text, so a proxy

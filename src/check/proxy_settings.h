@@ -1,5 +1,5 @@
 // "Apply proxy settings": the window's proxy fields as they stand when a run
-// starts, copied into the client's ProxyParams.
+// starts, copied into the run's ProxyParams.
 #pragma once
 
 #include "http/proxy_params.h"
@@ -16,6 +16,7 @@ struct ProxyFields {
 };
 
 // A cleared box changes nothing, so a proxy or credentials applied once stay
-// in force. A port text that is not an integer throws EConvertError after
-// ProxyServer has already been changed.
+// in force. A port text that is not an integer throws EConvertError, and one
+// outside 0-65535 throws Exception "Invalid proxy port: N", both after
+// ProxyServer has already been changed and leaving the port as it was.
 void applyProxySettings(const ProxyFields &fields, ProxyParams &params);

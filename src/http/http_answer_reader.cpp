@@ -1,6 +1,7 @@
 #include "http/http_answer_reader.h"
 
 #include "http/http_errors.h"
+#include "runtime/display_text.h"
 #include "runtime/hex_digit.h"
 
 #include <algorithm>
@@ -356,4 +357,12 @@ void judgeAnswer(const AnswerHead &head)
                                         [](const QByteArray &l) { return !l.isEmpty(); });
     if (redirected || head.status < 200 || head.status > 299)
         throw EHttpStatusError(head.statusLine, head.status);
+    // The request asks for no compression, and a compressed page would be
+    // searched for the marker as compressed bytes and its entry marked bad.
+    for (const QByteArray &value : head.values("content-encoding")) {
+        const QByteArray coding = value.trimmed();
+        if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0)
+            throw EMalformedAnswer(QStringLiteral("Unsupported content encoding: ") +
+                                   displayText(coding));
+    }
 }

@@ -64,5 +64,6 @@ private:
 };
 
 // Throws EHttpStatusError unless the answer is a page: redirects are not
-// followed, so any "Location" fails too, and only 200..299 succeed.
+// followed, so any "Location" fails too, and only 200..299 succeed. A page
+// with a Content-Encoding other than identity throws EMalformedAnswer.
 void judgeAnswer(const AnswerHead &head);

@@ -19,18 +19,18 @@ class StaleConnection
 
 } // namespace
 
-QByteArray HttpClient::get(const QByteArray &url)
+QByteArray HttpClient::get(const QByteArray &url, const ProxyParams &proxy)
 {
     const QDeadlineTimer deadline(m_fetchDeadlineMs);
     const HttpTarget target = prepareAddress(url);
-    const bool viaProxy = !m_proxy.ProxyServer.isEmpty();
-    if (viaProxy && (m_proxy.ProxyPort < 0 || m_proxy.ProxyPort > 65535))
-        throw EBadAddress(QStringLiteral("Invalid proxy port: %1").arg(m_proxy.ProxyPort));
-    const QByteArray host = viaProxy ? m_proxy.ProxyServer : target.host;
-    const quint16 port = viaProxy ? quint16(m_proxy.ProxyPort) : target.port;
+    const bool viaProxy = !proxy.ProxyServer.isEmpty();
+    if (viaProxy && (proxy.ProxyPort < 0 || proxy.ProxyPort > 65535))
+        throw EBadAddress(QStringLiteral("Invalid proxy port: %1").arg(proxy.ProxyPort));
+    const QByteArray host = viaProxy ? proxy.ProxyServer : target.host;
+    const quint16 port = viaProxy ? quint16(proxy.ProxyPort) : target.port;
 
     const QByteArray path = requestPath(target);
-    const QByteArray head = requestHead(target, m_proxy, m_cookies.cookieHeader(target.host, path));
+    const QByteArray head = requestHead(target, proxy, m_cookies.cookieHeader(target.host, path));
 
     if (m_connection && (m_connectionHost != host || m_connectionPort != port))
         m_connection.reset();

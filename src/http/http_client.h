@@ -1,6 +1,6 @@
 // The program's HTTP client (the window's IdHTTP1): fetches one page at a
-// time, blocking the calling thread, directly or through the proxy of its
-// ProxyParams. It keeps one connection open between fetches and the cookies
+// time, blocking the calling thread, directly or through the proxy the caller
+// gives with each fetch. It keeps one connection open between fetches and the cookies
 // of the whole run. Every failure is an Exception with the user's message
 // (see http_errors.h).
 #pragma once
@@ -24,13 +24,14 @@ public:
     HttpClient();
     ~HttpClient() override;
 
-    ProxyParams &proxyParams() { return m_proxy; }
-    const ProxyParams &proxyParams() const { return m_proxy; }
-
-    // The page at url: the body of a 2xx answer without "Location", byte for
-    // byte. Throws on every failure.
-    QByteArray get(const QByteArray &url);
-    QByteArray fetch(const QByteArray &url) override { return get(url); }
+    // The page at url, through the proxy when proxy.ProxyServer is not empty:
+    // the body of a 2xx answer without "Location", byte for byte. Throws on
+    // every failure.
+    QByteArray get(const QByteArray &url, const ProxyParams &proxy = {});
+    QByteArray fetch(const QByteArray &url, const ProxyParams &proxy) override
+    {
+        return get(url, proxy);
+    }
 
     // Gives up connecting, and waiting for bytes, after this long.
     void setTimeout(int ms) { m_timeoutMs = ms; }
@@ -46,7 +47,6 @@ private:
     QByteArray exchange(const QByteArray &head, const QByteArray &cookieHost,
                         const QByteArray &cookiePath, bool reused, QDeadlineTimer deadline);
 
-    ProxyParams m_proxy;
     CookieJar m_cookies;
     std::unique_ptr<TcpConnection> m_connection;
     QByteArray m_connectionHost;

@@ -1,6 +1,9 @@
-// What the automatic run needs of the HTTP client: the page at an address, or
-// an Exception whose message says why not.
+// What the automatic run needs of the HTTP client: the page at an address,
+// reached directly or through the proxy the run applied at its start, or an
+// Exception whose message says why not.
 #pragma once
+
+#include "http/proxy_params.h"
 
 #include <QByteArray>
 
@@ -8,5 +11,5 @@ class PageFetcher
 {
 public:
     virtual ~PageFetcher() = default;
-    virtual QByteArray fetch(const QByteArray &url) = 0;
+    virtual QByteArray fetch(const QByteArray &url, const ProxyParams &proxy) = 0;
 };

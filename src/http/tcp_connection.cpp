@@ -5,13 +5,19 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -19,12 +25,90 @@ namespace
 
 struct AddrInfoList {
     addrinfo *head = nullptr;
+    AddrInfoList() = default;
+    AddrInfoList(const AddrInfoList &) = delete;
+    AddrInfoList &operator=(const AddrInfoList &) = delete;
     ~AddrInfoList()
     {
         if (head)
             freeaddrinfo(head);
     }
 };
+
+// One lookup, shared by the caller and the thread that runs it; whichever
+// lets go last frees it, so a caller that gave up owes the thread nothing.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int rc = 0;
+    int err = 0;
+    AddrInfoList result;
+};
+
+void throwLookupFailure(int rc, int err)
+{
+    if (rc == EAI_SYSTEM)
+        throw ESocketError::fromErrno(err);
+    throw ESocketError::hostNotFound();
+}
+
+// The addresses of host, or a failure after waitMs (negative: no limit).
+//
+// getaddrinfo() has no time-out of its own: a name server that never
+// answers holds it for the resolver's timeout times its attempts, which the
+// system's resolv.conf sets and may make minutes. It runs on a thread of its
+// own, and when the wait is over that thread is left to finish alone.
+// getaddrinfo_a() would not spare the thread: glibc runs it on one of its
+// own, a running lookup cannot be cancelled either, and its request would
+// have to outlive the call all the same. An address written as one is taken
+// at once, without a thread.
+void resolve(const QByteArray &name, quint16 port, int waitMs, AddrInfoList &out)
+{
+    // A name with a zero byte would be cut short by the C call.
+    if (name.contains('\0'))
+        throw ESocketError::hostNotFound();
+    // An IPv6 address may come bracketed, as addresses write it.
+    const QByteArray host = name.size() > 2 && name.startsWith('[') && name.endsWith(']')
+                                ? name.mid(1, name.size() - 2)
+                                : name;
+    const QByteArray service = QByteArray::number(port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+
+    addrinfo numeric = hints;
+    numeric.ai_flags = AI_NUMERICHOST;
+    if (::getaddrinfo(host.constData(), service.constData(), &numeric, &out.head) == 0 && out.head)
+        return;
+
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, host, service, hints] {
+            addrinfo *head = nullptr;
+            const int rc = ::getaddrinfo(host.constData(), service.constData(), &hints, &head);
+            const int err = errno;
+            const std::lock_guard<std::mutex> lock(lookup->mutex);
+            lookup->rc = rc;
+            lookup->err = err;
+            lookup->result.head = head;
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error &e) {
+        throw ESocketError::fromErrno(e.code().value());
+    }
+
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    const auto finished = [&] { return lookup->finished; };
+    if (waitMs < 0)
+        lookup->done.wait(lock, finished);
+    else if (!lookup->done.wait_for(lock, std::chrono::milliseconds(waitMs), finished))
+        throw ESocketError::timedOut();
+    if (lookup->rc != 0 || !lookup->result.head)
+        throwLookupFailure(lookup->rc, lookup->err);
+    std::swap(out.head, lookup->result.head);
+}
 
 int connectOne(const addrinfo *ai, int timeoutMs, int *err)
 {
@@ -71,16 +155,8 @@ TcpConnection::TcpConnection(const QByteArray &host, quint16 port, int timeoutMs
                              QDeadlineTimer deadline)
     : m_timeoutMs(timeoutMs), m_deadline(deadline)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
     AddrInfoList list;
-    const QByteArray service = QByteArray::number(port);
-    const int rc = ::getaddrinfo(host.constData(), service.constData(), &hints, &list.head);
-    if (rc == EAI_SYSTEM)
-        throw ESocketError::fromErrno(errno);
-    if (rc != 0 || !list.head || host.contains('\0'))
-        throw ESocketError::hostNotFound();
+    resolve(host, port, waitMs(), list);
 
     int err = ECONNREFUSED;
     for (const addrinfo *ai = list.head; ai; ai = ai->ai_next) {

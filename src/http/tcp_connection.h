@@ -12,7 +12,8 @@
 class TcpConnection : public ByteSource
 {
 public:
-    // Resolves host (a dotted address is used as it is) and connects.
+    // Resolves host (an address, bracketed IPv6 included, is used as it is)
+    // and connects, both within the time-out and the deadline.
     TcpConnection(const QByteArray &host, quint16 port, int timeoutMs,
                   QDeadlineTimer deadline = QDeadlineTimer::Forever);
     ~TcpConnection() override;

@@ -4,8 +4,13 @@
 
 IntervalTimer::IntervalTimer(QObject *parent) : QObject(parent)
 {
-    m_timer.setSingleShot(false);
-    connect(&m_timer, &QTimer::timeout, this, &IntervalTimer::timeout);
+    // A coarse timer may fire up to 5 % early or late, which would bring two
+    // requests closer than the delay the user set.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    // Each countdown is armed by hand when a tick begins: that one countdown
+    // then serves both the periodic ticks and a longer hold-off before them.
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &IntervalTimer::fire);
 }
 
 void IntervalTimer::setEnabled(bool enabled)
@@ -30,12 +35,30 @@ void IntervalTimer::restart()
         update();
 }
 
+void IntervalTimer::holdOff(quint32 ms)
+{
+    if (m_timer.isActive())
+        start(qMax(ms, m_interval));
+}
+
 void IntervalTimer::update()
 {
     m_timer.stop();
     if (!m_enabled || m_interval == 0)
         return;
+    start(m_interval);
+}
+
+void IntervalTimer::start(quint32 ms)
+{
     // An unsigned count above INT_MAX is clamped, as the system timers do.
-    const quint32 clamped = qMin<quint32>(m_interval, std::numeric_limits<int>::max());
-    m_timer.start(int(clamped));
+    m_timer.start(int(qMin<quint32>(ms, std::numeric_limits<int>::max())));
+}
+
+void IntervalTimer::fire()
+{
+    // The next countdown runs from the start of this tick, whatever the tick
+    // does; a tick that changes the interval or restarts replaces it.
+    start(m_interval);
+    emit timeout();
 }

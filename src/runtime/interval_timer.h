@@ -5,7 +5,11 @@
 //   value differs, otherwise the running countdown goes on;
 // - enabling an already enabled timer changes nothing;
 // - restart() begins a fresh countdown with the current interval, so the next
-//   tick comes one whole interval from now.
+//   tick comes one whole interval from now;
+// - holdOff(ms) begins a fresh countdown of ms, or of the interval when that
+//   is longer; the ticks after it come at the interval again;
+// - each countdown starts when the previous tick begins and keeps to the
+//   millisecond, so two ticks are never closer than the interval.
 #pragma once
 
 #include <QObject>
@@ -24,6 +28,9 @@ public:
     void setInterval(quint32 ms);
     // A fresh countdown with the current interval; nothing if not ticking.
     void restart();
+    // A fresh countdown of at least ms; nothing if not ticking. The interval
+    // stays as it is.
+    void holdOff(quint32 ms);
 
     // Whether a countdown is actually running (enabled and interval > 0).
     bool isTicking() const { return m_timer.isActive(); }
@@ -35,6 +42,8 @@ signals:
 
 private:
     void update();
+    void start(quint32 ms);
+    void fire();
 
     QTimer m_timer;
     bool m_enabled = false;

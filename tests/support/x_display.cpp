@@ -84,6 +84,14 @@ bool XDisplay::key(const QString &keys)
     return xdotool({QStringLiteral("key"), keys});
 }
 
+quint32 XDisplay::activeWindow()
+{
+    QByteArray out;
+    if (!xdotool({QStringLiteral("getactivewindow")}, &out))
+        return 0;
+    return out.trimmed().toUInt();
+}
+
 bool XDisplay::requestClose(quint32 window)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);

@@ -24,4 +24,7 @@ bool key(const QString &keys);
 // Sends WM_DELETE_WINDOW, which Qt answers by closing the window.
 bool requestClose(quint32 window);
 
+// The window a window manager has made active; 0 when none is.
+quint32 activeWindow();
+
 } // namespace XDisplay
