@@ -1,8 +1,8 @@
 #include "check/auto_run.h"
 
+#include "check/query_url.h"
 #include "http/page_fetcher.h"
 #include "http/proxy_params.h"
-#include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "runtime/errors.h"
 #include "runtime/int_field.h"
@@ -18,22 +18,19 @@ namespace
 
 const QString CompletionText = QStringLiteral("Автопроверка завершена!");
 
+const QString NegativeBaseDelay =
+    QStringLiteral("Задержка обращения не может быть отрицательной: ");
+const QString NegativeExtraDelay =
+    QStringLiteral("Случайная добавка не может быть отрицательной: ");
+
 // The interval is an unsigned count of milliseconds: a negative text taken
 // as its 32-bit pattern would pause the run for weeks, and a negative bound
 // would draw extra delays from the whole 32-bit range. Both are refused.
-quint32 readBaseDelay(const QString &text)
+quint32 readDelay(const QString &text, const QString &negative)
 {
     const qint32 value = StrToInt(text);
     if (value < 0)
-        throw Exception(QStringLiteral("Задержка обращения не может быть отрицательной: ") + text);
-    return quint32(value);
-}
-
-quint32 readExtraDelayBound(const QString &text)
-{
-    const qint32 value = StrToInt(text);
-    if (value < 0)
-        throw Exception(QStringLiteral("Случайная добавка не может быть отрицательной: ") + text);
+        throw Exception(negative + text);
     return quint32(value);
 }
 
@@ -74,7 +71,7 @@ void AutoRun::start()
     // The bar keeps showing the previous run's position until the first tick.
     m_view.setProgressMaximum(m_links.count());
     m_autoPos = 0;
-    m_timer.setInterval(readBaseDelay(m_view.baseDelayText()));
+    m_timer.setInterval(readDelay(m_view.baseDelayText(), NegativeBaseDelay));
     // The first tick comes one base delay from now, with no extra delay.
     m_timer.setEnabled(true);
 }
@@ -183,13 +180,16 @@ void AutoRun::runTick()
         // while it waits; the bar reaches its end only once it is closed.
         m_timer.setEnabled(false);
         m_view.showCompletion(CompletionText);
+        // Stopped again: a "Продолжить" or "Старт автомата" handled while
+        // the box was open, a click queued before it opened for one, must
+        // not outlive it.
         m_timer.setEnabled(false);
     }
 
     // A bad delay text fails here: the entry has been judged, but AutoPos
     // stays, so the next tick judges the same entry again.
-    const quint32 base = readBaseDelay(m_view.baseDelayText());
-    const quint32 bound = readExtraDelayBound(m_view.extraDelayText());
+    const quint32 base = readDelay(m_view.baseDelayText(), NegativeBaseDelay);
+    const quint32 bound = readDelay(m_view.extraDelayText(), NegativeExtraDelay);
     // Both are at most 2^31 - 1 and the draw is below the bound, so the sum
     // cannot wrap.
     m_timer.setInterval(base + m_random.draw(bound) + 1);
