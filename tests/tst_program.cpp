@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace
 {
@@ -160,6 +161,8 @@ private slots:
     void engineThatCannotStart_data();
     void engineThatCannotStart();
     void runLeavesNothingInHome();
+    void endedBySignal_data();
+    void endedBySignal();
     void linkHandsNoSandboxSwitchOn();
 };
 
@@ -252,6 +255,28 @@ void TestProgram::runLeavesNothingInHome()
     const QStringList left = filesBelow(home.dir.path());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
     QCOMPARE(entriesOfQtInstall(), qtBefore);
+}
+
+void TestProgram::endedBySignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM (the session ends)") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT (Ctrl+C)") << SIGINT;
+}
+
+// Ended by a signal, the program goes as when its window is closed, and its
+// temporary folder goes with it.
+void TestProgram::endedBySignal()
+{
+    QFETCH(int, signal);
+    EmptyHome home;
+    Program program(home.variables);
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QCOMPARE(::kill(pid_t(program.process.processId()), signal), 0);
+    QCOMPARE(program.waitForExit(60000), 0);
+    const QStringList left = filesBelow(home.dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 void TestProgram::linkHandsNoSandboxSwitchOn()

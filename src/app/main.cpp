@@ -1,6 +1,7 @@
 #include "app_icon.h"
 #include "engine_check.h"
 #include "no_traces.h"
+#include "quit_on_signal.h"
 #include "start_up.h"
 #include "unit1.h"
 #include "web_engine_arguments.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     QApplication app(arguments.argc(), arguments.argv());
     app.setWindowIcon(applicationIcon());
     installFontSubstitutes();
+    quitOnTerminationSignals(app);
 
     return runApplication(app, [&noTraces] {
         requireWebEngine();
