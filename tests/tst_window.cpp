@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -432,19 +433,38 @@ void TestWindow::marksToggleByClickAndSpace()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line0.center() + QPoint(40, 0));
     QCOMPARE(w.links().itemIndex(), 0);
     view->setFocus();
+    // A line's check box on the screen, as last painted (grab() would paint
+    // it anew).
+    const auto boxOf = [&](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(w.links().index(row));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    };
+    const auto shownBox = [&] {
+        const QRect box = boxOf(0).adjusted(1, 1, -1, -1);
+        const QPoint at = view->viewport()->mapTo(&w, box.topLeft());
+        return w.screen()
+            ->grabWindow(w.winId(), at.x(), at.y(), box.width(), box.height())
+            .toImage();
+    };
     QTest::keyClick(view, Qt::Key_Space);
     QVERIFY(w.links().isBad(0));
     QTest::keyClick(view, Qt::Key_Space);
     QVERIFY(!w.links().isBad(0));
 
+    // A mark set by a command, not by a key or click on the list, reaches the
+    // screen too: the list repaints the line for the change alone.
+    QTest::qWait(100); // the key presses' repaints
+    const QImage clear = shownBox();
+    QVERIFY(!clear.isNull());
+    w.Button3->click();
+    QVERIFY(w.links().isBad(0));
+    QTRY_VERIFY(shownBox() != clear);
+
     // Clicking the second line's check box toggles its mark.
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.rect = view->visualRect(w.links().index(1));
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box =
-        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, boxOf(1).center());
     QVERIFY(w.links().isBad(1));
 }
 
