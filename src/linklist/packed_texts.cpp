@@ -10,7 +10,7 @@ void PackedTexts::append(QByteArrayView text)
 {
     discardPending();
     m_bytes.append(text);
-    commitPending();
+    commit(m_bytes.size());
 }
 
 void PackedTexts::reserve(qsizetype bytes)
@@ -21,7 +21,10 @@ void PackedTexts::reserve(qsizetype bytes)
 void PackedTexts::squeeze()
 {
     m_bytes.squeeze();
-    m_ends.squeeze();
+    // The ends are reserved from a close estimate of their count: copying a
+    // million of them to give back a few percent is not worth it.
+    if (m_ends.capacity() - m_ends.size() > m_ends.size() / 8 + 64)
+        m_ends.squeeze();
 }
 
 void PackedTexts::clear()
@@ -35,7 +38,13 @@ qsizetype PackedTexts::bytesHeld() const
     return m_bytes.capacity() + m_ends.capacity() * qsizetype(sizeof(qsizetype));
 }
 
-void PackedTexts::extendPending(QByteArrayView bytes)
+char *PackedTexts::grow(qsizetype size)
 {
-    m_bytes.append(bytes);
+    const qsizetype old = m_bytes.size();
+    // More than was reserved (a file that grew while read): at least double,
+    // so that a long read does not copy the bytes over and over.
+    if (m_bytes.capacity() - old < size)
+        m_bytes.reserve(qMax(old + size, 2 * m_bytes.capacity()));
+    m_bytes.resize(old + size);
+    return m_bytes.data() + old;
 }
