@@ -113,6 +113,7 @@ private slots:
     void foreignFailuresStayInTheHandler();
     void markBadWithoutSelection();
     void marksToggleByClickAndSpace();
+    void longListReachesItsEndAtOnce();
     void realErrorBox();
     void applicationErrorExitsWithOne();
     void closingTheWindowExitsWithZero();
@@ -466,6 +467,30 @@ void TestWindow::marksToggleByClickAndSpace()
     // Clicking the second line's check box toggles its mark.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, boxOf(1).center());
     QVERIFY(w.links().isBad(1));
+}
+
+// A long list is laid out in batches after it shows; a jump to its end right
+// after the load still selects the last line and scrolls to it.
+void TestWindow::longListReachesItsEndAtOnce()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    const int lines = 300'000;
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += "site" + QByteArray::number(i) + ".example\n";
+    TForm1 &w = *f.form;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    f.load(bytes, dir);
+    QCOMPARE(w.links().count(), lines);
+
+    QListView *view = w.CheckListBox1;
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w.links().itemIndex(), lines - 1);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(w.links().index(lines - 1))));
+    QCOMPARE(view->indexAt(view->visualRect(w.links().index(lines - 1)).center()).row(), lines - 1);
 }
 
 void TestWindow::realErrorBox()
