@@ -87,12 +87,23 @@ qsizetype escapeSavings(QByteArrayView bytes)
     return saved;
 }
 
+// Four sums side by side: one sum waits on each addition before the next,
+// and an entry can be tens of megabytes.
 qsizetype widthSum(QByteArrayView bytes, const std::array<quint8, 256> &width)
 {
-    qsizetype sum = 0;
-    for (const char c : bytes)
-        sum += width[static_cast<unsigned char>(c)];
-    return sum;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += width[p[i]];
+        s1 += width[p[i + 1]];
+        s2 += width[p[i + 2]];
+        s3 += width[p[i + 3]];
+    }
+    for (; i < n; ++i)
+        s0 += width[p[i]];
+    return s0 + s1 + s2 + s3;
 }
 
 } // namespace
