@@ -1,5 +1,28 @@
 #include "packed_texts.h"
 
+#include <cstdint>
+#include <sys/mman.h>
+
+namespace
+{
+
+// A loaded list's buffers are filled once, page by page, as the file is read:
+// with 4 KB pages that is a page fault every 4 KB, which on a virtual machine
+// costs more than reading the file. Where the system allows huge pages, one
+// fault brings 2 MB. Only the whole huge pages inside the buffer are asked
+// for; a refusal changes nothing but the speed.
+void adviseHugePages(const void *data, qsizetype size)
+{
+    constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (at + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t end = (at + std::uintptr_t(size)) & ~(Huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+} // namespace
+
 QByteArrayView PackedTexts::at(qsizetype index) const
 {
     const qsizetype begin = index == 0 ? 0 : m_ends.at(index - 1);
@@ -16,6 +39,13 @@ void PackedTexts::append(QByteArrayView text)
 void PackedTexts::reserve(qsizetype bytes)
 {
     m_bytes.reserve(bytes);
+    adviseHugePages(m_bytes.constData(), m_bytes.capacity());
+}
+
+void PackedTexts::reserveEntries(qsizetype entries)
+{
+    m_ends.reserve(entries);
+    adviseHugePages(m_ends.constData(), m_ends.capacity() * qsizetype(sizeof(qsizetype)));
 }
 
 void PackedTexts::squeeze()

@@ -17,7 +17,7 @@ public:
 
     void append(QByteArrayView text);
     void reserve(qsizetype bytes);
-    void reserveEntries(qsizetype entries) { m_ends.reserve(entries); }
+    void reserveEntries(qsizetype entries);
     qsizetype entryCapacity() const { return m_ends.capacity(); }
     // Gives back what reserve() took beyond the texts' size, and what
     // reserveEntries() took beyond their count when that is much.
