@@ -491,6 +491,11 @@ void TestWindow::longListReachesItsEndAtOnce()
     QCOMPARE(w.links().itemIndex(), lines - 1);
     QVERIFY(view->viewport()->rect().contains(view->visualRect(w.links().index(lines - 1))));
     QCOMPARE(view->indexAt(view->visualRect(w.links().index(lines - 1)).center()).row(), lines - 1);
+
+    // The same for a selection set far away right after a load.
+    f.load(bytes, dir);
+    w.links().setItemIndex(lines - 2);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(w.links().index(lines - 2))));
 }
 
 void TestWindow::realErrorBox()

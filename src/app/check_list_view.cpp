@@ -17,7 +17,8 @@ CheckListView::CheckListView(QWidget *parent) : QListView(parent)
 
 void CheckListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    completeLayout();
+    if (index.isValid() && !visualRect(index).isValid())
+        completeLayout();
     QListView::scrollTo(index, hint);
 }
 
