@@ -2,6 +2,7 @@
 // loopback server through the window's proxy fields: the server plays both the
 // proxy and the search service, so nothing leaves the machine.
 #include "app/labeled_edit.h"
+#include "app/start_up.h"
 #include "app/unit1.h"
 #include "check/auto_run.h"
 #include "linklist/link_list.h"
@@ -157,6 +158,8 @@ class TestAutoRunWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    // The view drawn as the program draws it.
+    void initTestCase() { drawBrowserViewInSoftware(); }
     void wholeRun();
     void requestHeads();
     void pauseThenContinue();

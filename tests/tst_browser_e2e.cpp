@@ -217,8 +217,9 @@ void TestBrowserE2E::refusedNavigationIsReported()
 
 int main(int argc, char *argv[])
 {
-    // The engine's switches as the program passes them; the test's own
-    // options stay for qExec.
+    // The view drawn and the engine switched as the program does it; the
+    // test's own options stay for qExec.
+    drawBrowserViewInSoftware();
     WebEngineArguments arguments(argc, argv);
     QApplication app(arguments.argc(), arguments.argv());
     TestBrowserE2E test;

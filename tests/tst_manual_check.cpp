@@ -16,7 +16,9 @@ class RecordingView : public BrowserView
 public:
     void navigate(const QByteArray &url) override
     {
-        const QString refusal = browserRefusal(browserUrl(url));
+        QString refusal = lengthRefusal(browserAddressLength(url));
+        if (refusal.isEmpty())
+            refusal = browserRefusal(browserUrl(url));
         if (!refusal.isEmpty())
             throw Exception(refusal);
         visited << url;
@@ -124,6 +126,13 @@ void TestManualCheck::steps_data()
         << QList<bool>{false, false}
         << QStringLiteral("The address is %1 characters long; the browser view takes at most %2")
                .arg(MakeQueryUrl(tooLong).size())
+               .arg(MaxBrowserAddress);
+    // Escaped, an entry of fewer bytes than that is too long already.
+    const QByteArray escapes = QByteArray("&\xff").repeated(MaxBrowserAddress / 12 + 1);
+    QTest::newRow("over-long query by start, escapes counted")
+        << QList<QByteArray>{escapes} << "S" << 0 << QList<QByteArray>{} << QList<bool>{false}
+        << QStringLiteral("The address is %1 characters long; the browser view takes at most %2")
+               .arg(browserUrl(MakeQueryUrl(escapes)).toEncoded().size())
                .arg(MaxBrowserAddress);
     QTest::newRow("empty list does nothing")
         << QList<QByteArray>{} << "SNM" << -1 << QList<QByteArray>{} << QList<bool>{} << "";

@@ -85,6 +85,12 @@ void TestQueryUrl::browserUrl_data()
     QTest::newRow("characters an address cannot hold")
         << QByteArray("a.example/\"{}|\\^`<>")
         << QByteArray("a.example/%22%7B%7D%7C%5C%5E%60%3C%3E");
+    // The bytes the query escapes, beside percent signs that then start no
+    // escape, and one that does.
+    QTest::newRow("query escapes beside percent signs")
+        << QByteArray("%&%2& #+%4\x01%%7e") << QByteArray("%25%26%252%26%20%23%2B%254%01%25~");
+    QTest::newRow("windows-1251 beside escapes")
+        << QByteArray("\xef%41%d0\xe0&") << QByteArray("%D0%BFA%D0%D0%B0%26");
     QTest::newRow("characters it can hold")
         << QByteArray("a.example/[]'!$()*,;:@/?=~") << QByteArray("a.example/[]'!$()*,;:@/?=~");
 }
@@ -93,10 +99,14 @@ void TestQueryUrl::browserUrl()
 {
     QFETCH(QByteArray, entry);
     QFETCH(QByteArray, encoded);
-    const QUrl url = ::browserUrl(MakeQueryUrl(entry));
+    const QByteArray address = MakeQueryUrl(entry);
+    const QUrl url = ::browserUrl(address);
     QVERIFY2(url.isValid(), qPrintable(url.errorString()));
     QCOMPARE(url.toEncoded(), query(encoded));
     QCOMPARE(::browserRefusal(url), QString());
+    // Counted without building it, from the address and from the entry alone.
+    QCOMPARE(browserAddressLength(address), url.toEncoded().size());
+    QCOMPARE(queryAddressLength(entry), url.toEncoded().size());
 }
 
 void TestQueryUrl::browserRefusal_data()
@@ -131,7 +141,15 @@ void TestQueryUrl::browserRefusal()
 {
     QFETCH(QByteArray, address);
     QFETCH(QString, refusal);
-    QCOMPARE(::browserRefusal(::browserUrl(address)), refusal);
+    // As the view judges: the length, counted from the bytes, then the
+    // address itself.
+    QString why = lengthRefusal(browserAddressLength(address));
+    if (why.isEmpty())
+        why = ::browserRefusal(::browserUrl(address));
+    QCOMPARE(why, refusal);
+    const QUrl url = ::browserUrl(address);
+    if (url.isValid())
+        QCOMPARE(browserAddressLength(address), url.toEncoded().size());
 }
 
 QTEST_GUILESS_MAIN(TestQueryUrl)

@@ -8,8 +8,9 @@ class TestReplaceAll : public QObject
 private slots:
     void replaceAll_data();
     void replaceAll();
-    void removeInPlace_data() { replaceAll_data(); }
-    void removeInPlace();
+    void removeBothInPlace_data();
+    void removeBothInPlace();
+    void removeBothInPlaceAtRandom();
 };
 
 void TestReplaceAll::replaceAll_data()
@@ -66,15 +67,60 @@ void TestReplaceAll::replaceAll()
     QCOMPARE(ReplaceAll(text, pattern, replacement), expected);
 }
 
-// The loader's in-place removal must give what ReplaceAll gives with an empty
-// replacement, for every row of the table above.
-void TestReplaceAll::removeInPlace()
+// The loader's removals, done in place in one pass, must give what two
+// ReplaceAll calls with an empty replacement give.
+void TestReplaceAll::removeBothInPlace_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+
+    const QByteArray www("www."), http("http://");
+    QTest::newRow("both at the start") << QByteArray("http://www.a.example") << www << http;
+    QTest::newRow("everywhere") << QByteArray("http://www.a.example/www.x/http://y") << www << http;
+    QTest::newRow("first removal makes the second")
+        << QByteArray("htwww.tp://a.example") << www << http;
+    QTest::newRow("first removal makes the second twice")
+        << QByteArray("htwww.tp:/www./hthttp://tp://") << www << http;
+    QTest::newRow("second removal makes no new one")
+        << QByteArray("hthttp://tp://a") << www << http;
+    QTest::newRow("first removal makes no new first") << QByteArray("wwwww..") << www << http;
+    QTest::newRow("second across a removed first")
+        << QByteArray("http:/www./ and http:www.//") << www << http;
+    QTest::newRow("neither") << QByteArray("a.example") << www << http;
+    QTest::newRow("nothing left") << QByteArray("www.http://www.") << www << http;
+    QTest::newRow("shorter than either") << QByteArray("ww.") << www << http;
+    QTest::newRow("empty text") << QByteArray() << www << http;
+    QTest::newRow("empty first") << QByteArray("www.http://x") << QByteArray() << http;
+    QTest::newRow("empty second") << QByteArray("www.http://x") << www << QByteArray();
+    QTest::newRow("overlapping patterns")
+        << QByteArray("aaabab") << QByteArray("ab") << QByteArray("aa");
+}
+
+void TestReplaceAll::removeBothInPlace()
 {
     QFETCH(QByteArray, text);
-    QFETCH(QByteArray, pattern);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
     QByteArray buffer = text;
-    const qsizetype size = RemoveAllInPlace(buffer.data(), buffer.size(), pattern);
-    QCOMPARE(buffer.left(size), ReplaceAll(text, pattern, QByteArray()));
+    const qsizetype size = RemoveBothInPlace(buffer.data(), buffer.size(), first, second);
+    QCOMPARE(buffer.left(size), ReplaceAll(ReplaceAll(text, first, {}), second, {}));
+}
+
+// Texts made of the patterns' own letters, where removals meet and overlap.
+void TestReplaceAll::removeBothInPlaceAtRandom()
+{
+    QRandomGenerator random(20251215);
+    const QByteArray alphabet("wwww...hhttttpp::://///x");
+    for (int n = 0; n < 20000; ++n) {
+        QByteArray text;
+        const int length = random.bounded(24);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[random.bounded(int(alphabet.size()))];
+        QByteArray buffer = text;
+        const qsizetype size = RemoveBothInPlace(buffer.data(), buffer.size(), "www.", "http://");
+        QCOMPARE(buffer.left(size), ReplaceAll(ReplaceAll(text, "www.", {}), "http://", {}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReplaceAll)

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -112,6 +113,7 @@ private slots:
     void foreignFailuresStayInTheHandler();
     void markBadWithoutSelection();
     void marksToggleByClickAndSpace();
+    void longListReachesItsEndAtOnce();
     void realErrorBox();
     void applicationErrorExitsWithOne();
     void closingTheWindowExitsWithZero();
@@ -432,20 +434,68 @@ void TestWindow::marksToggleByClickAndSpace()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line0.center() + QPoint(40, 0));
     QCOMPARE(w.links().itemIndex(), 0);
     view->setFocus();
+    // A line's check box on the screen, as last painted (grab() would paint
+    // it anew).
+    const auto boxOf = [&](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(w.links().index(row));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    };
+    const auto shownBox = [&] {
+        const QRect box = boxOf(0).adjusted(1, 1, -1, -1);
+        const QPoint at = view->viewport()->mapTo(&w, box.topLeft());
+        return w.screen()
+            ->grabWindow(w.winId(), at.x(), at.y(), box.width(), box.height())
+            .toImage();
+    };
     QTest::keyClick(view, Qt::Key_Space);
     QVERIFY(w.links().isBad(0));
     QTest::keyClick(view, Qt::Key_Space);
     QVERIFY(!w.links().isBad(0));
 
+    // A mark set by a command, not by a key or click on the list, reaches the
+    // screen too: the list repaints the line for the change alone.
+    QTest::qWait(100); // the key presses' repaints
+    const QImage clear = shownBox();
+    QVERIFY(!clear.isNull());
+    w.Button3->click();
+    QVERIFY(w.links().isBad(0));
+    QTRY_VERIFY(shownBox() != clear);
+
     // Clicking the second line's check box toggles its mark.
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.rect = view->visualRect(w.links().index(1));
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box =
-        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, boxOf(1).center());
     QVERIFY(w.links().isBad(1));
+}
+
+// A long list is laid out in batches after it shows; a jump to its end right
+// after the load still selects the last line and scrolls to it.
+void TestWindow::longListReachesItsEndAtOnce()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    const int lines = 300'000;
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += "site" + QByteArray::number(i) + ".example\n";
+    TForm1 &w = *f.form;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    f.load(bytes, dir);
+    QCOMPARE(w.links().count(), lines);
+
+    QListView *view = w.CheckListBox1;
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w.links().itemIndex(), lines - 1);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(w.links().index(lines - 1))));
+    QCOMPARE(view->indexAt(view->visualRect(w.links().index(lines - 1)).center()).row(), lines - 1);
+
+    // The same for a selection set far away right after a load.
+    f.load(bytes, dir);
+    w.links().setItemIndex(lines - 2);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(w.links().index(lines - 2))));
 }
 
 void TestWindow::realErrorBox()

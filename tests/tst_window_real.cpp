@@ -2,6 +2,7 @@
 // stand-in view cannot show, such as the focus widget the view makes for
 // itself once it is shown.
 #include "app/labeled_edit.h"
+#include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
 #include "app/web_engine_arguments.h"
@@ -301,8 +302,9 @@ void TestWindowReal::longEntryStaysBeneath()
 
 int main(int argc, char *argv[])
 {
-    // The engine's switches as the program passes them; the test's own
-    // options stay for qExec.
+    // The view drawn and the engine switched as the program does it; the
+    // test's own options stay for qExec.
+    drawBrowserViewInSoftware();
     WebEngineArguments arguments(argc, argv);
     QApplication app(arguments.argc(), arguments.argv());
     TestWindowReal test;

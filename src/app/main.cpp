@@ -11,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     const NoTraces noTraces;
+    drawBrowserViewInSoftware();
     WebEngineArguments arguments(argc, argv);
     QApplication app(arguments.argc(), arguments.argv());
     app.setWindowIcon(applicationIcon());

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <exception>
 
 int runApplication(QApplication &app, const FormFactory &createForm)
@@ -35,4 +37,9 @@ void installFontSubstitutes()
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
     QFont::insertSubstitutions(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans")});
+}
+
+void drawBrowserViewInSoftware()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }

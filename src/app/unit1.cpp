@@ -2,6 +2,7 @@
 
 #include "check/auto_run.h"
 #include "check/manual_check.h"
+#include "check_list_view.h"
 #include "focus_frame.h"
 #include "labeled_edit.h"
 #include "linklist/link_list.h"
@@ -175,7 +176,7 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
                         QStringLiteral("5000"), {312, 442, 121, 19});
     BitBtn1 = button("BitBtn1", QStringLiteral("Загрузить URLs"), {22, 472, 97, 25});
 
-    CheckListBox1 = new QListView(this);
+    CheckListBox1 = new CheckListView(this);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     CheckListBox1->setGeometry(8, 8, 257, 433);
     CheckListBox1->setFrameStyle(QFrame::Box | QFrame::Plain);

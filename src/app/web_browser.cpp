@@ -41,7 +41,11 @@ bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
 
 void WebBrowser::navigate(const QByteArray &url)
 {
-    // A refused address leaves the view on the page it shows.
+    // A refused address leaves the view on the page it shows. An over-long
+    // one is told from its bytes, before anything is built of it.
+    const QString tooLong = lengthRefusal(browserAddressLength(url));
+    if (!tooLong.isEmpty())
+        throw Exception(tooLong);
     const QUrl target = browserUrl(url);
     const QString refusal = browserRefusal(target);
     if (!refusal.isEmpty())

@@ -1,7 +1,12 @@
 #include "check/browser_address.h"
 
+#include "check/percent_encoding.h"
+#include "check/query_url.h"
 #include "runtime/display_text.h"
 #include "runtime/hex_digit.h"
+
+#include <array>
+#include <cstring>
 
 namespace
 {
@@ -17,51 +22,139 @@ bool startsEscape(QByteArrayView text, qsizetype at)
            hexDigitValue(text.at(at + 2)) >= 0;
 }
 
-// Written out by hand: Qt's percent-encoders escape every "%", which would
-// turn the address's own escapes (%3D, %22, %7C) into other characters.
-QByteArray encodedForm(const QByteArray &utf8)
+bool escapesAt(QByteArrayView utf8, qsizetype at)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(utf8.size() + utf8.size() / 2);
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8.at(i));
-        if ((c == '%' && !startsEscape(utf8, i)) || mustEscape(c)) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        } else {
-            out += char(c);
-        }
-    }
+    const auto c = static_cast<unsigned char>(utf8[at]);
+    return (c == '%' && !startsEscape(utf8, at)) || mustEscape(c);
+}
+
+// The encoded form, in a buffer of its exact size.
+QByteArray encodedForm(QByteArrayView utf8)
+{
+    QByteArray out(percentEncodedSize(utf8, escapesAt), Qt::Uninitialized);
+    writePercentEncoded(out.data(), utf8, escapesAt);
     return out;
 }
 
-QString withoutTrailingStops(QString why)
+// The characters one byte of an address takes in the view's address, by the
+// rule's choice for the whole address. A "%" counts as "%25" here; the escapes
+// it starts are counted apart.
+struct ByteWidths {
+    std::array<quint8, 256> utf8;
+    std::array<quint8, 256> cp1251;
+};
+
+const ByteWidths &byteWidths()
 {
-    while (!why.isEmpty() && (why.back() == QLatin1Char(' ') || why.back() == QLatin1Char('.')))
-        why.chop(1);
-    return why;
+    static const ByteWidths widths = [] {
+        ByteWidths w;
+        for (int c = 0; c < 256; ++c) {
+            w.utf8[c] = mustEscape(c) || c == '%' ? 3 : 1;
+            // A Windows-1251 byte becomes a character of two or three UTF-8
+            // bytes, each escaped.
+            w.cp1251[c] = c < 0x80
+                              ? w.utf8[c]
+                              : quint8(3 * displayText(QByteArray(1, char(c))).toUtf8().size());
+        }
+        return w;
+    }();
+    return widths;
+}
+
+bool isUnreserved(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+// Each "%" that starts an escape: kept as its three characters, not "%25"
+// followed by two, and QUrl writes an escaped unreserved character as the
+// character itself.
+qsizetype escapeSavings(QByteArrayView bytes)
+{
+    qsizetype saved = 0;
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    for (const char *p = begin;
+         (p = static_cast<const char *>(std::memchr(p, '%', size_t(end - p)))) != nullptr; ++p) {
+        const qsizetype at = p - begin;
+        if (!startsEscape(bytes, at))
+            continue;
+        saved += 2;
+        if (isUnreserved(hexDigitValue(p[1]) * 16 + hexDigitValue(p[2])))
+            saved += 2;
+    }
+    return saved;
+}
+
+// Four sums side by side: one sum waits on each addition before the next,
+// and an entry can be tens of megabytes.
+qsizetype widthSum(QByteArrayView bytes, const std::array<quint8, 256> &width)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += width[p[i]];
+        s1 += width[p[i + 1]];
+        s2 += width[p[i + 2]];
+        s3 += width[p[i + 3]];
+    }
+    for (; i < n; ++i)
+        s0 += width[p[i]];
+    return s0 + s1 + s2 + s3;
 }
 
 } // namespace
 
-QUrl browserUrl(const QByteArray &address)
+QUrl browserUrl(QByteArrayView address)
 {
+    // Valid UTF-8 is its own UTF-8: no trip through a QString.
+    if (isUtf8Text(address))
+        return QUrl::fromEncoded(encodedForm(address), QUrl::StrictMode);
     return QUrl::fromEncoded(encodedForm(displayText(address).toUtf8()), QUrl::StrictMode);
+}
+
+qsizetype browserAddressLength(QByteArrayView address)
+{
+    const ByteWidths &widths = byteWidths();
+    return widthSum(address, isUtf8Text(address) ? widths.utf8 : widths.cp1251) -
+           escapeSavings(address);
+}
+
+qsizetype queryAddressLength(QByteArrayView entry)
+{
+    // The bytes MakeQueryUrl escapes are three characters each; its escapes
+    // are of characters that are not unreserved, so QUrl keeps them, and none
+    // of them is a hex digit, so no "%" of the entry starts an escape with
+    // them. The constant parts are plain ASCII, and they change neither the
+    // rule's choice nor an escape at the entry's ends: both copies are
+    // followed by "%".
+    const ByteWidths &widths = byteWidths();
+    std::array<quint8, 256> width = isUtf8Text(entry) ? widths.utf8 : widths.cp1251;
+    for (int c = 0; c < 256; ++c)
+        if (queryEscapes(c))
+            width[c] = 3;
+    const qsizetype part = widthSum(entry, width) - escapeSavings(entry);
+    return MakeQueryUrl({}).size() + 2 * part;
+}
+
+QString lengthRefusal(qsizetype length)
+{
+    if (length <= MaxBrowserAddress)
+        return QString();
+    return QStringLiteral("The address is %1 characters long; the browser view takes at most %2")
+        .arg(length)
+        .arg(MaxBrowserAddress);
 }
 
 QString browserRefusal(const QUrl &target)
 {
-    if (!target.isValid() || target.isRelative()) {
-        const QString why = withoutTrailingStops(target.errorString());
-        return why.isEmpty() ? QStringLiteral("Invalid address") : why;
-    }
-    const qsizetype length = target.toEncoded().size();
-    if (length > MaxBrowserAddress)
-        return QStringLiteral(
-                   "The address is %1 characters long; the browser view takes at most %2")
-            .arg(length)
-            .arg(MaxBrowserAddress);
-    return QString();
+    if (target.isValid() && !target.isRelative())
+        return QString();
+    QString why = target.errorString();
+    while (!why.isEmpty() && (why.back() == QLatin1Char(' ') || why.back() == QLatin1Char('.')))
+        why.chop(1);
+    return why.isEmpty() ? QStringLiteral("Invalid address") : why;
 }

@@ -2,7 +2,7 @@
 // 8-bit and already percent-encoded; the view takes a QUrl.
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
 
@@ -18,8 +18,21 @@ inline constexpr qsizetype MaxBrowserAddress = 2 * 1024 * 1024;
 // are escaped as UTF-8, as the view would send them. Built from that encoded
 // form in strict mode: the tolerant mode escapes every "%" of an address as
 // soon as one of them starts no escape.
-QUrl browserUrl(const QByteArray &address);
+QUrl browserUrl(QByteArrayView address);
 
-// Why the view would refuse to navigate to target, with no trailing blanks
-// or full stops; empty when it would take it.
+// The length of browserUrl(address).toEncoded(), counted from the bytes
+// without building anything, so that an over-long address costs no more than
+// one look at its bytes.
+qsizetype browserAddressLength(QByteArrayView address);
+// The same for the query address of an entry, MakeQueryUrl(entry), from the
+// entry alone: the address holds it twice and need not be built either.
+qsizetype queryAddressLength(QByteArrayView entry);
+
+// Why the view would refuse an address of that many characters; empty when
+// it would take it.
+QString lengthRefusal(qsizetype length);
+
+// Why the view would refuse to navigate to target, not being a valid
+// absolute address, with no trailing blanks or full stops; empty when it
+// would take it. Its length is lengthRefusal()'s to judge.
 QString browserRefusal(const QUrl &target);

@@ -1,8 +1,10 @@
 #include "check/manual_check.h"
 
+#include "check/browser_address.h"
 #include "check/browser_view.h"
 #include "check/query_url.h"
 #include "linklist/link_list.h"
+#include "runtime/errors.h"
 
 ManualCheck::ManualCheck(LinkList &list, BrowserView &view) : m_list(list), m_view(view) {}
 
@@ -12,7 +14,7 @@ void ManualCheck::start()
         return;
     if (m_list.itemIndex() != 0)
         m_list.setItemIndex(0);
-    m_view.navigate(MakeQueryUrl(m_list.text(0)));
+    show(0);
 }
 
 void ManualCheck::next()
@@ -22,7 +24,19 @@ void ManualCheck::next()
     // Past the last entry the list refuses the new position: the last entry
     // stays selected and its query is shown again.
     m_list.setItemIndex(m_list.itemIndex() + 1);
-    m_view.navigate(MakeQueryUrl(m_list.text(m_list.itemIndex())));
+    show(m_list.itemIndex());
+}
+
+void ManualCheck::show(int index)
+{
+    const QByteArrayView entry = m_list.textView(index);
+    // The view would refuse the address for its length: that follows from the
+    // entry, and an entry of megabytes is not made into an address twice its
+    // size only to be refused.
+    const QString tooLong = lengthRefusal(queryAddressLength(entry));
+    if (!tooLong.isEmpty())
+        throw Exception(tooLong);
+    m_view.navigate(MakeQueryUrl(entry));
 }
 
 void ManualCheck::markBad()

@@ -18,6 +18,9 @@ public:
     void markBad();
 
 private:
+    // Navigates the view to the query of the entry at index.
+    void show(int index);
+
     LinkList &m_list;
     BrowserView &m_view;
 };

@@ -1,51 +1,55 @@
 #include "check/query_url.h"
 
-#include "linklist/replace_all.h"
+#include "check/percent_encoding.h"
+
+#include <cstring>
 
 namespace
 {
 
-// Beyond "&", only the bytes that would otherwise cut the query ("#" ends the
-// address), change it (the service reads "+" as a blank) or break the request
-// line (a raw blank or control byte) are encoded. Everything else, "%", "?",
-// "/" and bytes of 0x80 and above included, goes out as the entry has it.
-bool mustEncode(unsigned char c)
+// The address around the entry, which it holds twice.
+constexpr QByteArrayView Scheme = "http://";
+constexpr QByteArrayView Query = "/yandsearch?rpt=rad&text=url%3D%22";
+constexpr QByteArrayView Between = "%22%7Curl%3D%22www.";
+constexpr QByteArrayView End = "%22";
+
+char *put(char *out, QByteArrayView bytes)
 {
-    return c < 0x20 || c == 0x7F || c == ' ' || c == '#' || c == '+';
+    std::memcpy(out, bytes.data(), size_t(bytes.size()));
+    return out + bytes.size();
 }
 
-QByteArray encodeEntry(const QByteArray &entry)
+bool escapesAt(QByteArrayView entry, qsizetype at)
 {
-    const QByteArray e = ReplaceAll(entry, "&", "%26");
-    static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(e.size());
-    for (const char ch : e) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (mustEncode(c)) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    return queryEscapes(static_cast<unsigned char>(entry[at]));
 }
 
 } // namespace
 
-QByteArray MakeQueryUrl(const QByteArray &entry)
+// "&" would end the query parameter. Beyond it, only the bytes that would
+// otherwise cut the query ("#" ends the address), change it (the service reads
+// "+" as a blank) or break the request line (a raw blank or control byte) are
+// encoded. Everything else, "%", "?", "/" and bytes of 0x80 and above
+// included, goes out as the entry has it.
+bool queryEscapes(unsigned char c)
 {
-    const QByteArray e = encodeEntry(entry);
-    QByteArray url;
-    url.reserve(96 + 2 * e.size());
-    url += "http://";
-    url += SearchHost;
-    url += "/yandsearch?rpt=rad&text=url%3D%22";
-    url += e;
-    url += "%22%7Curl%3D%22www.";
-    url += e;
-    url += "%22";
+    return c < 0x20 || c == 0x7F || c == ' ' || c == '#' || c == '+' || c == '&';
+}
+
+QByteArray MakeQueryUrl(QByteArrayView entry)
+{
+    const QByteArrayView host(SearchHost);
+    const qsizetype part = percentEncodedSize(entry, escapesAt);
+    QByteArray url(Scheme.size() + host.size() + Query.size() + Between.size() + End.size() +
+                       2 * part,
+                   Qt::Uninitialized);
+    char *out = put(url.data(), Scheme);
+    out = put(out, host);
+    out = put(out, Query);
+    const char *first = out;
+    out = writePercentEncoded(out, entry, escapesAt);
+    out = put(out, Between);
+    out = put(out, QByteArrayView(first, part));
+    put(out, End);
     return url;
 }

@@ -4,10 +4,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 // The search front end that answers plain HTTP queries on "/yandsearch". Not
 // shown in the window.
 inline constexpr char SearchHost[] = "yandex.ru";
 
-// No side effects; cannot fail.
-QByteArray MakeQueryUrl(const QByteArray &entry);
+// No side effects; cannot fail. Built in one pass into a buffer of its exact
+// size, the entry read in place.
+QByteArray MakeQueryUrl(QByteArrayView entry);
+
+// Whether MakeQueryUrl writes this byte of an entry as an escape ("%XY").
+bool queryEscapes(unsigned char c);

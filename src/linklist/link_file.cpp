@@ -128,19 +128,23 @@ void loadLinkFile(const QString &path, LinkList &list, const ReadCall &read)
     if (info.st_size > 0)
         lines.reserve(qsizetype(info.st_size));
 
-    QByteArray block(BlockSize, Qt::Uninitialized);
     int readError = 0;
     while (!lines.atEndMark()) {
-        const ssize_t got = read(file.fd(), block.data(), size_t(block.size()));
+        // Read straight into the list's own buffer.
+        qsizetype size = BlockSize;
+        char *area = lines.readArea(&size);
+        const ssize_t got = read(file.fd(), area, size_t(size));
         if (got < 0) {
-            if (errno == EINTR)
+            const int error = errno;
+            lines.takeRead(0);
+            if (error == EINTR)
                 continue;
-            readError = errno;
+            readError = error;
             break;
         }
+        lines.takeRead(got);
         if (got == 0)
             break;
-        lines.feed(QByteArrayView(block.constData(), got));
     }
     if (readError)
         lines.entries().discardPending(); // a line cut short by the failure

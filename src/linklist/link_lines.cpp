@@ -2,6 +2,7 @@
 
 #include "linklist/replace_all.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -10,52 +11,103 @@ constexpr char EndMark = 26;
 constexpr qsizetype ShortestEntry = 4;
 } // namespace
 
+void LinkLines::reserve(qsizetype fileSize)
+{
+    m_fileSize = fileSize;
+    m_entries.reserve(fileSize + 1);
+}
+
 void LinkLines::feed(QByteArrayView block)
 {
-    const char *p = block.data();
-    const char *const end = p + block.size();
-    while (p < end && !m_endMark) {
-        const char *lf = static_cast<const char *>(std::memchr(p, '\n', end - p));
-        const char *stop = lf ? lf : end;
-        if (const void *mark = std::memchr(p, EndMark, stop - p)) {
-            stop = static_cast<const char *>(mark);
-            m_endMark = true;
-        }
-        // Copy the line's bytes without its CRs.
-        while (p < stop) {
-            const char *cr = static_cast<const char *>(std::memchr(p, '\r', stop - p));
-            const char *runEnd = cr ? cr : stop;
-            m_entries.extendPending(QByteArrayView(p, runEnd - p));
-            p = cr ? cr + 1 : stop;
-        }
-        if (m_endMark) {
-            endLine();
-            return;
+    if (m_endMark)
+        return;
+    qsizetype size = block.size();
+    char *area = readArea(&size);
+    std::memcpy(area, block.data(), size_t(size));
+    takeRead(size);
+    if (size < block.size())
+        feed(block.sliced(size));
+}
+
+char *LinkLines::readArea(qsizetype *size)
+{
+    m_areaStart = m_entries.byteCount();
+    // What is left of the reservation is used up first; the reserve was made
+    // one byte larger than the file, so that the read that finds its end
+    // does not grow the buffer.
+    const qsizetype room = m_entries.byteCapacity() - m_areaStart;
+    if (room > 0)
+        *size = qMin(*size, room);
+    return m_entries.grow(*size);
+}
+
+void LinkLines::takeRead(qsizetype got)
+{
+    m_entries.truncateBytes(m_areaStart + got);
+    if (m_entries.entryCapacity() == 0 && m_fileSize > got && got > 0) {
+        // The ends are reserved once, from the first block's lines: growing
+        // a list of a million ends copies it again and again.
+        const char *block = m_entries.bytes() + m_areaStart;
+        const qsizetype lines = std::count(block, block + got, '\n') + 1;
+        m_entries.reserveEntries(lines * m_fileSize / got * 21 / 20 + 64);
+    }
+    take(m_areaStart);
+}
+
+// Cuts the bytes from `from` on into lines where they lie: each line's bytes,
+// without CRs and cleaned, move down to follow the entry before it.
+void LinkLines::take(qsizetype from)
+{
+    if (m_endMark) {
+        m_entries.truncateBytes(from);
+        return;
+    }
+    char *const base = m_entries.bytes();
+    const char *mark = static_cast<const char *>(
+        std::memchr(base + from, EndMark, size_t(m_entries.byteCount() - from)));
+    const qsizetype end = mark ? mark - base : m_entries.byteCount();
+    qsizetype in = from;
+    qsizetype out = from;
+    while (in < end) {
+        const char *lf = static_cast<const char *>(std::memchr(base + in, '\n', size_t(end - in)));
+        const qsizetype stop = lf ? lf - base : end;
+        while (in < stop) {
+            const char *cr =
+                static_cast<const char *>(std::memchr(base + in, '\r', size_t(stop - in)));
+            const qsizetype runEnd = cr ? cr - base : stop;
+            if (out != in)
+                std::memmove(base + out, base + in, size_t(runEnd - in));
+            out += runEnd - in;
+            in = cr ? runEnd + 1 : stop;
         }
         if (lf) {
-            endLine();
-            p = lf + 1;
+            out = endLine(out);
+            in = stop + 1;
         }
     }
+    if (mark) {
+        out = endLine(out);
+        m_endMark = true;
+    }
+    m_entries.truncateBytes(out);
 }
 
 void LinkLines::finish()
 {
-    if (!m_endMark && m_entries.pendingSize() > 0)
-        endLine();
+    if (!m_endMark && m_entries.byteCount() > m_entries.lastEnd())
+        m_entries.truncateBytes(endLine(m_entries.byteCount()));
 }
 
-void LinkLines::endLine()
+// The line [lastEnd(), lineEnd) ends: kept as an entry, cleaned, or dropped.
+// Returns where the next line's bytes go.
+qsizetype LinkLines::endLine(qsizetype lineEnd)
 {
+    const qsizetype start = m_entries.lastEnd();
     // The length rule counts the line as read, before the removals.
-    qsizetype size = m_entries.pendingSize();
-    if (size >= ShortestEntry) {
-        char *text = m_entries.pendingData();
-        size = RemoveAllInPlace(text, size, "www.");
-        size = RemoveAllInPlace(text, size, "http://");
-        m_entries.truncatePending(size);
-        m_entries.commitPending();
-    } else {
-        m_entries.discardPending();
-    }
+    if (lineEnd - start < ShortestEntry)
+        return start;
+    const qsizetype size =
+        RemoveBothInPlace(m_entries.bytes() + start, lineEnd - start, "www.", "http://");
+    m_entries.commit(start + size);
+    return start + size;
 }

@@ -17,24 +17,31 @@ public:
 
     void append(QByteArrayView text);
     void reserve(qsizetype bytes);
-    // Gives back what reserve() took beyond the texts' size.
+    void reserveEntries(qsizetype entries);
+    qsizetype entryCapacity() const { return m_ends.capacity(); }
+    // Gives back what reserve() took beyond the texts' size, and what
+    // reserveEntries() took beyond their count when that is much.
     void squeeze();
     void clear();
     // Heap bytes held by the texts and the offsets.
     qsizetype bytesHeld() const;
 
-    // An entry can be built piece by piece (a line that spans read blocks) and
-    // then kept or dropped. The pending bytes follow the last entry.
-    void extendPending(QByteArrayView bytes);
-    qsizetype pendingSize() const { return m_bytes.size() - lastEnd(); }
-    char *pendingData() { return m_bytes.data() + lastEnd(); }
-    void truncatePending(qsizetype size) { m_bytes.truncate(lastEnd() + size); }
-    void commitPending() { m_ends.append(m_bytes.size()); }
-    void discardPending() { m_bytes.truncate(lastEnd()); }
+    // Bytes after the last entry, not yet an entry: a reader writes a file
+    // straight in here and cuts it into entries in place.
+    // Adds `size` bytes of undefined content; returns where they start.
+    char *grow(qsizetype size);
+    qsizetype byteCount() const { return m_bytes.size(); }
+    qsizetype byteCapacity() const { return m_bytes.capacity(); }
+    char *bytes() { return m_bytes.data(); }
+    // Where the next entry starts: the end of the last one.
+    qsizetype lastEnd() const { return m_ends.isEmpty() ? 0 : m_ends.constLast(); }
+    // Keeps [lastEnd(), end) as the next entry.
+    void commit(qsizetype end) { m_ends.append(end); }
+    // Drops every byte from `size` on; never one of an entry.
+    void truncateBytes(qsizetype size) { m_bytes.truncate(size); }
+    void discardPending() { truncateBytes(lastEnd()); }
 
 private:
-    qsizetype lastEnd() const { return m_ends.isEmpty() ? 0 : m_ends.constLast(); }
-
     QByteArray m_bytes;
     QList<qsizetype> m_ends; // entry i is m_bytes[m_ends[i-1], m_ends[i])
 };

@@ -11,7 +11,9 @@
 QByteArray ReplaceAll(const QByteArray &text, const QByteArray &pattern,
                       const QByteArray &replacement);
 
-// ReplaceAll(text, pattern, "") done inside the buffer [data, data + size):
-// the loader cleans a million lines with it without one allocation per line.
-// Returns the new length; the bytes past it are left as they were.
-qsizetype RemoveAllInPlace(char *data, qsizetype size, QByteArrayView pattern);
+// ReplaceAll(ReplaceAll(text, first, ""), second, "") done inside the buffer
+// [data, data + size) in one pass: the loader cleans a million lines with it
+// without one allocation per line, moving each byte at most once. Returns the
+// new length; the bytes past it are left as they were.
+qsizetype RemoveBothInPlace(char *data, qsizetype size, QByteArrayView first,
+                            QByteArrayView second);

@@ -1,0 +1,808 @@
+// How long the window stops answering while the user works a million-line
+// list. The real TForm1 is shown on the X display (run under xvfb-run), a
+// 1,000,000-line file of 15-120-character addresses is loaded, and the list's
+// actions are driven by real X events (xdotool). For each action the longest
+// event-loop stall is printed: a thread posts a probe to the GUI thread every
+// millisecond, and the longest wait of a probe is the stall. Beside it, the
+// same actions on a bare QListView window of the same size with a
+// QWebEngineView beside it (the fair anchor: the view changes how the window
+// is drawn), and on one without it.
+//
+// Also a list holding one 20 MB entry: Next onto it (its address is refused
+// as over-long) and a toggle of its mark. Goals: every action's stall at most
+// 16 ms (median and max over the rounds); the load shows the list within
+// 300 ms at its max. The machine is shared, so read the ratios to the anchors
+// measured in the same run rather than the bare figures.
+#include "app/start_up.h"
+#include "app/unit1.h"
+#include "app/web_browser.h"
+#include "app/web_engine_arguments.h"
+#include "linklist/link_list.h"
+#include "runtime/prompts.h"
+
+#include "loopback_listener.h"
+
+#include <QApplication>
+#include <QBitArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QMap>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+extern char **environ;
+
+namespace
+{
+
+constexpr int Lines = 1'000'000;
+// PELMIK_BENCH_ROUNDS asks for fewer or more rounds.
+const int Rounds = qEnvironmentVariableIsSet("PELMIK_BENCH_ROUNDS")
+                       ? qEnvironmentVariableIntValue("PELMIK_BENCH_ROUNDS")
+                       : 5;
+constexpr double GoalMs = 16;
+constexpr double LoadGoalMs = 300;
+
+// ---------------------------------------------------------------- the files
+
+QByteArray linkFile()
+{
+    QByteArray bytes;
+    bytes.reserve(80 << 20);
+    for (int i = 0; i < Lines; ++i) {
+        const QByteArray host =
+            "site" + QByteArray::number(qint64(i) * 7919 % 1000003) + ".example";
+        // 15 to 120 characters after cleaning.
+        const QByteArray path = QByteArray("/p").append(QByteArray((i * 37) % 96, 'a' + i % 26));
+        switch (i % 4) {
+        case 0:
+            bytes.append("http://www.").append(host).append(path);
+            break;
+        case 1:
+            bytes.append("www.").append(host).append(path);
+            break;
+        case 2:
+            bytes.append(host).append(path);
+            break;
+        default:
+            bytes.append("http://").append(host).append("/www.mirror").append(path);
+            break;
+        }
+        bytes.append(i % 3 == 0 ? "\r\n" : "\n");
+    }
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// ------------------------------------------------------- the loopback proxy
+
+// Answers every request with a small page, on its own thread so that serving
+// the browser view costs the GUI thread nothing. The views reach it as the
+// application's HTTP proxy: no address leaves the machine.
+class PageServer
+{
+public:
+    PageServer() : m_listener(listenOnLoopback(&m_port, "page server"))
+    {
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~PageServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+    unsigned short port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        static const QByteArray body = "<html><body style='background:#ffffe0'><h1>Local "
+                                       "answer</h1><p>hghltd: example.com</p></body></html>";
+        static const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                         "Content-Length: " +
+                                         QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
+        std::vector<QByteArray> heads{QByteArray()};
+        while (!m_stop) {
+            if (::poll(fds.data(), fds.size(), 100) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    fds.push_back({fd, POLLIN, 0});
+                    heads.emplace_back();
+                }
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                char buffer[65536];
+                const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (got <= 0) {
+                    ::close(fds[i].fd);
+                    fds.erase(fds.begin() + qsizetype(i));
+                    heads.erase(heads.begin() + qsizetype(i));
+                    --i;
+                    continue;
+                }
+                heads[i].append(buffer, got);
+                qsizetype end;
+                while ((end = heads[i].indexOf("\r\n\r\n")) >= 0) {
+                    heads[i].remove(0, end + 4);
+                    if (::write(fds[i].fd, answer.constData(), size_t(answer.size())) < 0)
+                        break;
+                }
+            }
+        }
+        for (size_t i = 1; i < fds.size(); ++i)
+            ::close(fds[i].fd);
+    }
+
+    unsigned short m_port = 0;
+    int m_listener;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// ------------------------------------------------------------ the stall probe
+
+// Posts a probe to the GUI thread, waits for it to run, and starts the next one
+// a millisecond later; the longest wait since reset() is the longest stall.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~StallProbe()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    void reset() { m_worstNs = 0; }
+    double worstMs() const { return m_worstNs / 1e6; }
+
+private:
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void run()
+    {
+        while (!m_stop) {
+            const qint64 posted = now();
+            m_answered = false;
+            QMetaObject::invokeMethod(
+                qApp,
+                [this, posted] {
+                    const qint64 waited = now() - posted;
+                    qint64 worst = m_worstNs;
+                    while (waited > worst && !m_worstNs.compare_exchange_weak(worst, waited)) {
+                    }
+                    m_answered = true;
+                },
+                Qt::QueuedConnection);
+            // Once the event loop has ended the last probe is never answered.
+            while (!m_answered && !m_stop)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::atomic<qint64> m_worstNs{0};
+    std::atomic<bool> m_answered{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// --------------------------------------------------------------- X input
+
+// xdotool started with posix_spawn from the driving thread: no fork of a
+// process holding a million entries, which would stall the GUI thread itself.
+bool xdotool(const QStringList &args)
+{
+    std::vector<QByteArray> words{"xdotool"};
+    for (const QString &a : args)
+        words.push_back(a.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QStringList at(QPoint p)
+{
+    return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
+}
+
+void click(QPoint p)
+{
+    if (!xdotool(at(p) << QStringLiteral("click") << QStringLiteral("1")))
+        qFatal("xdotool click failed");
+}
+
+void key(const QString &name)
+{
+    if (!xdotool({QStringLiteral("key"), name}))
+        qFatal("xdotool key failed");
+}
+
+void drag(QPoint from, int dy)
+{
+    QStringList args = at(from);
+    args << QStringLiteral("mousedown") << QStringLiteral("1");
+    for (int step = 1; step <= 4; ++step)
+        args << QStringLiteral("sleep") << QStringLiteral("0.05")
+             << at(from + QPoint(0, dy * step / 4));
+    args << QStringLiteral("mouseup") << QStringLiteral("1");
+    if (!xdotool(args))
+        qFatal("xdotool drag failed");
+}
+
+// WM_DELETE_WINDOW, as a window manager's close button sends it.
+void requestClose(quint32 window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
+// ------------------------------------------------ running on the GUI thread
+
+template <typename F> auto onGui(F work)
+{
+    using R = decltype(work());
+    if constexpr (std::is_void_v<R>) {
+        QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
+    } else {
+        R result{};
+        QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection, &result);
+        return result;
+    }
+}
+
+void waitFor(const std::function<bool()> &done, const char *what, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!onGui(done)) {
+        if (timer.elapsed() > timeoutMs) {
+            const QString focus = onGui([] {
+                QWidget *f = QApplication::focusWidget();
+                return f ? QString::fromLatin1(f->window()->metaObject()->className()) + ' ' +
+                               QString::fromLatin1(f->metaObject()->className()) + ' ' +
+                               f->objectName()
+                         : QStringLiteral("none");
+            });
+            qFatal("timed out waiting for %s (focus: %s)", what, qPrintable(focus));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// ----------------------------------------------------------- the windows
+
+// The program's prompts, answered at once: the dialogs are not measured.
+class ReadyPrompts : public Prompts
+{
+public:
+    QString openName, saveName;
+    QStringList errors;
+    void showError(const QString &message) override { errors << message; }
+    void showInfo(const QString &) override {}
+    std::optional<QString> openFileName(const QString &, const QStringList &) override
+    {
+        return openName;
+    }
+    std::optional<QString> saveFileName(const QString &) override { return saveName; }
+};
+
+// The anchor's model: a QStringListModel with a check box on each line.
+class CheckedStrings : public QStringListModel
+{
+public:
+    QBitArray marks;
+    void load(const QStringList &lines)
+    {
+        marks = QBitArray(lines.size());
+        setStringList(lines);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::CheckStateRole)
+            return marks.testBit(index.row()) ? Qt::Checked : Qt::Unchecked;
+        return QStringListModel::data(index, role);
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::CheckStateRole)
+            return QStringListModel::setData(index, value, role);
+        marks.setBit(index.row(), value.toInt() == Qt::Checked);
+        emit dataChanged(index, index, {role});
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+               Qt::ItemNeverHasChildren;
+        Q_UNUSED(index);
+    }
+};
+
+// What the driver needs of a window, the program's or an anchor.
+struct Window {
+    QWidget *top = nullptr;
+    QListView *list = nullptr;
+    QAbstractItemModel *model = nullptr;
+    QPushButton *load = nullptr, *start = nullptr, *next = nullptr, *exportGood = nullptr,
+                *exportBad = nullptr;
+    std::function<bool(int)> marked;
+    std::function<int()> count;
+    std::function<void(const QString &)> setOpenName;
+    std::function<void(const QString &)> setSaveName;
+    std::function<bool()> viewReady = [] { return true; };
+};
+
+// A bare QListView on a window of the program's size, optionally with a
+// QWebEngineView where the program has its browser view, and buttons where
+// the program has its load, Next and export buttons.
+class AnchorWindow : public QWidget
+{
+public:
+    explicit AnchorWindow(bool withView)
+    {
+        resize(1080, 737);
+        m_list = new QListView(this);
+        m_list->setGeometry(8, 8, 257, 433);
+        m_list->setUniformItemSizes(true);
+        m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_list->setModel(&m_model);
+        const auto button = [this](const char *text, QRect r) {
+            auto *b = new QPushButton(QLatin1String(text), this);
+            b->setGeometry(r);
+            return b;
+        };
+        m_load = button("Load", {22, 472, 97, 25});
+        m_next = button("Next", {472, 344, 75, 25});
+        m_good = button("Good", {32, 504, 193, 25});
+        m_bad = button("Bad", {32, 536, 193, 25});
+        connect(m_load, &QPushButton::clicked, this, [this] { load(); });
+        connect(m_next, &QPushButton::clicked, this, [this] {
+            m_list->setCurrentIndex(m_model.index(m_list->currentIndex().row() + 1));
+        });
+        connect(m_good, &QPushButton::clicked, this, [this] { save(false); });
+        connect(m_bad, &QPushButton::clicked, this, [this] { save(true); });
+        if (withView) {
+            m_profile = new QWebEngineProfile(this);
+            m_view = new QWebEngineView(this);
+            m_view->setPage(new QWebEnginePage(m_profile, m_view));
+            m_view->setGeometry(280, 40, 761, 297);
+            connect(m_view, &QWebEngineView::loadFinished, this, [this] { m_loaded = true; });
+            m_view->load(QUrl(QStringLiteral("http://anchor.example/")));
+        }
+    }
+    ~AnchorWindow() override { delete m_view; }
+
+    Window window()
+    {
+        Window w;
+        w.top = this;
+        w.list = m_list;
+        w.model = &m_model;
+        w.load = m_load;
+        w.next = m_next;
+        w.exportGood = m_good;
+        w.exportBad = m_bad;
+        w.marked = [this](int row) { return m_model.marks.testBit(row); };
+        w.count = [this] { return m_model.rowCount(); };
+        w.setOpenName = [this](const QString &n) { m_openName = n; };
+        w.setSaveName = [this](const QString &n) { m_saveName = n; };
+        if (m_view)
+            w.viewReady = [this] { return m_loaded; };
+        return w;
+    }
+
+private:
+    void load()
+    {
+        QFile file(m_openName);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QStringList lines;
+        for (QByteArray line : file.readAll().split('\n')) {
+            line.replace('\r', "");
+            if (line.size() >= 4)
+                lines << QString::fromLatin1(line.replace("www.", "").replace("http://", ""));
+        }
+        m_model.load(lines);
+    }
+    void save(bool bad)
+    {
+        QFile file(m_saveName);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        const QStringList lines = m_model.stringList();
+        QByteArray out;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (m_model.marks.testBit(i) == bad)
+                out.append("http://").append(lines[i].toLatin1()).append("\r\n");
+        file.write(out);
+    }
+
+    CheckedStrings m_model;
+    QListView *m_list;
+    QPushButton *m_load, *m_next, *m_good, *m_bad;
+    QWebEngineProfile *m_profile = nullptr;
+    QWebEngineView *m_view = nullptr;
+    bool m_loaded = false;
+    QString m_openName, m_saveName;
+};
+
+Window programWindow(ReadyPrompts &prompts)
+{
+    auto *form = new TForm1(&prompts);
+    Window w;
+    w.top = form;
+    w.list = form->CheckListBox1;
+    w.model = &form->links();
+    w.load = form->BitBtn1;
+    w.start = form->Button2;
+    w.next = form->Button1;
+    w.exportGood = form->Button5;
+    w.exportBad = form->Button6;
+    w.marked = [form](int row) { return form->links().isBad(row); };
+    w.count = [form] { return form->links().count(); };
+    w.setOpenName = [&prompts](const QString &n) { prompts.openName = n; };
+    w.setSaveName = [&prompts](const QString &n) { prompts.saveName = n; };
+    return w;
+}
+
+// --------------------------------------------------------------- the driver
+
+QPoint centreOf(QWidget *w)
+{
+    return w->mapToGlobal(w->rect().center());
+}
+
+QPoint rowPoint(const Window &w, int row, bool checkBox)
+{
+    const QRect r = w.list->visualRect(w.model->index(row, 0));
+    QStyleOptionViewItem option;
+    option.initFrom(w.list);
+    option.rect = r;
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("x");
+    const QRect box =
+        w.list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, w.list);
+    // Long rows are wider than the list: the text is clicked near its start.
+    const QPoint inside = checkBox ? box.center() : QPoint(60, r.center().y());
+    return w.list->viewport()->mapToGlobal(inside);
+}
+
+QPoint thumbPoint(QScrollBar *bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, bar);
+    return bar->mapToGlobal(thumb.center());
+}
+
+using Results = QMap<QString, QList<double>>; // action -> stall of each round
+
+class Driver
+{
+public:
+    Driver(StallProbe &probe, const QString &dir) : m_probe(probe), m_dir(dir) {}
+
+    // One round on one window: every action, each measured on its own.
+    void round(const std::function<Window()> &make, Results &results, bool longEntry,
+               const QString &millionFile, const QString &longFile)
+    {
+        const Window w = onGui([&] {
+            Window made = make();
+            made.top->setAttribute(Qt::WA_DeleteOnClose);
+            made.top->move(0, 0);
+            made.top->show();
+            return made;
+        });
+        std::atomic<bool> gone{false};
+        onGui([&] { QObject::connect(w.top, &QObject::destroyed, [&gone] { gone = true; }); });
+        waitFor([&] { return w.top->isVisible() && w.viewReady(); }, "the window");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                      QString::number(onGui([&] { return quint32(w.top->winId()); }))}))
+            qFatal("cannot focus the window");
+
+        onGui([&] { w.setOpenName(millionFile); });
+        measure(
+            results, QStringLiteral("load 1M, OK to list painted"),
+            [&] { click(onGui([&] { return centreOf(w.load); })); },
+            [&] { return w.count() == Lines; });
+        if (w.start) {
+            // The browser view shows a page from here on, as it does in use.
+            measure(
+                results, QStringLiteral("Start, first page (once)"),
+                [&] { click(onGui([&] { return centreOf(w.start); })); },
+                [&] { return w.list->currentIndex().row() == 0; });
+        }
+
+        // Select a row in the middle of the visible ones, focus in the list.
+        const int middle = 16;
+        measure(
+            results, QStringLiteral("click a row in the middle"),
+            [&] { click(onGui([&] { return rowPoint(w, middle, false); })); },
+            [&] { return w.list->currentIndex().row() == middle && w.list->hasFocus(); });
+        measure(
+            results, QStringLiteral("toggle a mark (Space)"), [&] { key(QStringLiteral("space")); },
+            [&] { return w.marked(middle); });
+        measure(
+            results, QStringLiteral("toggle a mark (click its box)"),
+            [&] { click(onGui([&] { return rowPoint(w, middle + 2, true); })); },
+            [&] { return w.marked(middle + 2); });
+        const int before = onGui([&] { return w.list->currentIndex().row(); });
+        measure(
+            results, QStringLiteral("PageDown"), [&] { key(QStringLiteral("Next")); },
+            [&] { return w.list->currentIndex().row() > before; });
+        const int here = onGui([&] { return w.list->currentIndex().row(); });
+        measure(
+            results, QStringLiteral("Next (window side)"),
+            [&] { click(onGui([&] { return centreOf(w.next); })); },
+            [&] { return w.list->currentIndex().row() == here + 1; });
+        const int value = onGui([&] { return w.list->verticalScrollBar()->value(); });
+        measure(
+            results, QStringLiteral("drag the scroll thumb"),
+            [&] { drag(onGui([&] { return thumbPoint(w.list->verticalScrollBar()); }), 120); },
+            [&] { return w.list->verticalScrollBar()->value() > value + 1000; });
+
+        onGui([&] { w.setSaveName(m_dir + QStringLiteral("/good.txt")); });
+        measure(
+            results, QStringLiteral("export good 1M"),
+            [&] { click(onGui([&] { return centreOf(w.exportGood); })); },
+            [&] { return QFileInfo(m_dir + QStringLiteral("/good.txt")).size() > 0; });
+        onGui([&] { w.setSaveName(m_dir + QStringLiteral("/bad.txt")); });
+        measure(
+            results, QStringLiteral("export bad 1M"),
+            [&] { click(onGui([&] { return centreOf(w.exportBad); })); },
+            [&] { return QFileInfo(m_dir + QStringLiteral("/bad.txt")).exists(); });
+        QFile::remove(m_dir + QStringLiteral("/good.txt"));
+        QFile::remove(m_dir + QStringLiteral("/bad.txt"));
+
+        if (longEntry) {
+            onGui([&] { w.setOpenName(longFile); });
+            measure(
+                results, QStringLiteral("20 MB entry: load"),
+                [&] { click(onGui([&] { return centreOf(w.load); })); },
+                [&] { return w.count() == 1; });
+            measure(
+                results, QStringLiteral("20 MB entry: Next onto it"),
+                [&] { click(onGui([&] { return centreOf(w.next); })); },
+                [&] { return w.list->currentIndex().row() == 0; });
+            // A click on the box: Space would press Next, which has the focus.
+            measure(
+                results, QStringLiteral("20 MB entry: toggle (click its box)"),
+                [&] { click(onGui([&] { return rowPoint(w, 0, true); })); },
+                [&] { return w.marked(0); });
+            onGui([&] { w.setOpenName(millionFile); });
+            click(onGui([&] { return centreOf(w.load); }));
+            waitFor([&] { return w.count() == Lines; }, "the million lines again");
+        }
+
+        const quint32 id = onGui([&] { return quint32(w.top->winId()); });
+        QElapsedTimer closing;
+        measure(
+            results, QStringLiteral("close with 1M loaded"),
+            [&] {
+                closing.start();
+                requestClose(id);
+            },
+            [&] {
+                // A window that does not answer WM_DELETE_WINDOW is
+                // closed as Qt closes it on that message; said on stderr.
+                if (!gone && closing.isValid() && closing.elapsed() > 2000) {
+                    fprintf(stderr, "WM_DELETE_WINDOW not answered; closing directly\n");
+                    closing.invalidate();
+                    QMetaObject::invokeMethod(w.top, &QWidget::close, Qt::QueuedConnection);
+                }
+                return bool(gone);
+            });
+    }
+
+private:
+    // The stall from just before the event is sent until the window has been
+    // quiet for a while after the action is done.
+    void measure(Results &results, const QString &action, const std::function<void()> &send,
+                 const std::function<bool()> &done)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m_probe.reset();
+        send();
+        waitFor(done, qPrintable(action));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        results[action] << m_probe.worstMs();
+    }
+
+    StallProbe &m_probe;
+    QString m_dir;
+};
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty()    ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double maximum(const QList<double> &v)
+{
+    return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Real X events need the real X display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qFatal("no X display: run under xvfb-run");
+    // As the program starts; the anchors' views are drawn the same way.
+    drawBrowserViewInSoftware();
+    WebEngineArguments arguments(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
+    app.setQuitOnLastWindowClosed(false);
+    installFontSubstitutes();
+    QTextStream out(stdout);
+
+    PageServer server;
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        qFatal("no temporary directory");
+    const QString million = dir.filePath(QStringLiteral("links.txt"));
+    const QString longOne = dir.filePath(QStringLiteral("long.txt"));
+    {
+        const QByteArray bytes = linkFile();
+        writeFile(million, bytes);
+        out << "link file: " << Lines << " lines, " << bytes.size() << " bytes\n";
+        // A CR-only file: one entry of 20 MB once the CRs are dropped.
+        writeFile(longOne, QByteArray("a.example/page\r").repeated((20 << 20) / 14));
+    }
+    out.flush();
+
+    Results program, fair, bare;
+    StallProbe probe;
+    ReadyPrompts prompts;
+    std::thread driving([&] {
+        Driver driver(probe, dir.path());
+        for (int round = 0; round < Rounds; ++round) {
+            driver.round([&] { return programWindow(prompts); }, program, true, million, longOne);
+            driver.round([] { return (new AnchorWindow(true))->window(); }, fair, false, million,
+                         longOne);
+            driver.round([] { return (new AnchorWindow(false))->window(); }, bare, false, million,
+                         longOne);
+            fprintf(stderr, "round %d done\n", round + 1);
+        }
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    driving.join();
+
+    const bool refused =
+        std::all_of(prompts.errors.cbegin(), prompts.errors.cend(),
+                    [](const QString &e) { return e.contains("characters long"); });
+    out << QString::asprintf("%d rounds; longest event-loop stall in ms, median (max)\n", Rounds);
+    out << QString::asprintf("%-32s %18s %18s %18s %8s %s\n", "action", "Pelmik",
+                             "QListView+WebView", "bare QListView", "ratio", "goal");
+    bool met = refused && prompts.errors.size() == Rounds;
+    const QStringList order = {"load 1M, OK to list painted",
+                               "toggle a mark (Space)",
+                               "toggle a mark (click its box)",
+                               "PageDown",
+                               "Next (window side)",
+                               "click a row in the middle",
+                               "drag the scroll thumb",
+                               "export good 1M",
+                               "export bad 1M",
+                               "close with 1M loaded",
+                               "20 MB entry: load",
+                               "20 MB entry: Next onto it",
+                               "20 MB entry: toggle (click its box)",
+                               "Start, first page (once)"};
+    const auto cell = [](const QList<double> &v) {
+        return v.isEmpty() ? QStringLiteral("-")
+                           : QString::asprintf("%.1f (%.1f)", median(v), maximum(v));
+    };
+    for (const QString &action : order) {
+        const QList<double> &p = program[action];
+        const bool isLoad = action.startsWith(QLatin1String("load 1M"));
+        const bool informational = action.contains(QLatin1String("(once)")) ||
+                                   action == QLatin1String("20 MB entry: load");
+        const double goal = isLoad ? LoadGoalMs : GoalMs;
+        const bool ok = informational || maximum(p) <= goal;
+        met = met && ok;
+        const QString ratio = fair[action].isEmpty()
+                                  ? QStringLiteral("-")
+                                  : QString::asprintf("%.2f", median(p) / median(fair[action]));
+        out << QString::asprintf(
+            "%-32s %18s %18s %18s %8s %s\n", qPrintable(action), qPrintable(cell(p)),
+            qPrintable(cell(fair[action])), qPrintable(cell(bare[action])), qPrintable(ratio),
+            informational
+                ? "(not a goal)"
+                : qPrintable(QString::asprintf("<= %.0f ms %s", goal, ok ? "met" : "MISSED")));
+    }
+    if (!refused || prompts.errors.size() != Rounds)
+        out << "WARNING: the 20 MB entry's Next did not end in exactly one refusal a round: "
+            << prompts.errors.join(QStringLiteral(" | ")) << "\n";
+    out << (met ? "all goals met\n" : "GOAL MISSED\n");
+    out.flush();
+    return met ? 0 : 1;
+}

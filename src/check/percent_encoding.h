@@ -1,0 +1,43 @@
+// Percent-encoding for the two addresses the checks build, the query address
+// and the browser view's form of it. Written by hand: Qt's encoders escape
+// every "%" they meet, and both addresses carry escapes of their own that
+// must pass unchanged.
+#pragma once
+
+#include <QByteArrayView>
+
+#include <cstring>
+
+// `escapes(bytes, i)` says whether the byte at i is written as "%XY"; it may
+// look at the bytes around i.
+template <typename Escapes> qsizetype percentEncodedSize(QByteArrayView bytes, Escapes escapes)
+{
+    qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (escapes(bytes, i))
+            size += 2;
+    return size;
+}
+
+// Writes the bytes to out, each one that `escapes` picks as "%XY" in
+// capitals, and returns the end of what it wrote: percentEncodedSize() bytes.
+template <typename Escapes>
+char *writePercentEncoded(char *out, QByteArrayView bytes, Escapes escapes)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (!escapes(bytes, i))
+            continue;
+        // The plain run before it goes in one copy.
+        std::memcpy(out, bytes.data() + plainFrom, size_t(i - plainFrom));
+        out += i - plainFrom;
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        *out++ = '%';
+        *out++ = Hex[c >> 4];
+        *out++ = Hex[c & 0xF];
+        plainFrom = i + 1;
+    }
+    std::memcpy(out, bytes.data() + plainFrom, size_t(bytes.size() - plainFrom));
+    return out + (bytes.size() - plainFrom);
+}
