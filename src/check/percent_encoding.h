@@ -19,6 +19,15 @@ template <typename Escapes> qsizetype percentEncodedSize(QByteArrayView bytes, E
     return size;
 }
 
+// An empty view may have no data at all, and memcpy must not be given a null
+// pointer even for no bytes.
+inline char *copyRun(char *out, const char *from, qsizetype size)
+{
+    if (size > 0)
+        std::memcpy(out, from, size_t(size));
+    return out + size;
+}
+
 // Writes the bytes to out, each one that `escapes` picks as "%XY" in
 // capitals, and returns the end of what it wrote: percentEncodedSize() bytes.
 template <typename Escapes>
@@ -30,14 +39,12 @@ char *writePercentEncoded(char *out, QByteArrayView bytes, Escapes escapes)
         if (!escapes(bytes, i))
             continue;
         // The plain run before it goes in one copy.
-        std::memcpy(out, bytes.data() + plainFrom, size_t(i - plainFrom));
-        out += i - plainFrom;
+        out = copyRun(out, bytes.data() + plainFrom, i - plainFrom);
         const auto c = static_cast<unsigned char>(bytes[i]);
         *out++ = '%';
         *out++ = Hex[c >> 4];
         *out++ = Hex[c & 0xF];
         plainFrom = i + 1;
     }
-    std::memcpy(out, bytes.data() + plainFrom, size_t(bytes.size() - plainFrom));
-    return out + (bytes.size() - plainFrom);
+    return copyRun(out, bytes.data() + plainFrom, bytes.size() - plainFrom);
 }
