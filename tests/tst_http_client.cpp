@@ -1,10 +1,10 @@
 // The HTTP client against a scripted loopback server: what goes on the wire,
 // how answers are judged and read, kept connections, cookies and every
 // failure message the user can see.
+#include "check/proxy_settings.h"
 #include "http/http_client.h"
 #include "http/http_errors.h"
 #include "http/http_request.h"
-#include "check/proxy_settings.h"
 #include "runtime/errors.h"
 #include "support/scripted_server.h"
 

@@ -1,7 +1,7 @@
 // The client through a real HTTP proxy with Basic authentication (Debian's
 // tinyproxy), on loopback, forwarding every request to the test's own server.
-#include "http/http_client.h"
 #include "check/proxy_settings.h"
+#include "http/http_client.h"
 #include "runtime/errors.h"
 #include "support/scripted_server.h"
 
