@@ -13,15 +13,16 @@ PELMIK_RUN_PACKAGES=(
 # test speaks X directly) under a real window manager, a real proxy, a second
 # HTTP client, the desktop's validators for what installing puts in place,
 # the Debian package tools, a session bus with the accessibility bus and its
-# Python reader, which read the window as a screen reader does, and clang
+# Python reader, which read the window as a screen reader does, clang
 # with its fuzzer and sanitizer runtimes and clang-format for the checks the
-# test run makes.
+# test run makes, and reuse, which checks that every file says its licence.
 PELMIK_TEST_PACKAGES=(
     libxcb1-dev xdotool imagemagick tinyproxy curl openbox
     desktop-file-utils appstream
     clang libclang-rt-14-dev clang-format
     dpkg-dev lintian
     dbus at-spi2-core python3-pyatspi
+    reuse
 )
 
 pelmik_missing_packages() {
@@ -33,13 +34,19 @@ pelmik_missing_packages() {
     done
 }
 
+# Installing packages takes root. A Debian set up with a root password has
+# no sudo, so su asks for that password instead when someone is there to
+# type it.
 pelmik_sudo() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
     elif command -v sudo >/dev/null 2>&1; then
         sudo "$@"
+    elif [ -t 0 ]; then
+        echo "Installing packages needs root: su asks for the root password."
+        su root -c "$(printf '%q ' "$@")"
     else
-        echo "error: need root or sudo to run: $*" >&2
+        echo "error: need root, sudo or a terminal for su to run: $*" >&2
         return 1
     fi
 }
