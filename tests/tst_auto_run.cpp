@@ -54,6 +54,7 @@ public:
     QString base = QStringLiteral("5000");
     QString extra = QStringLiteral("4000");
     ProxyFields proxy;
+    bool https = false;
     int maximum = 100;
     int position = 0;
     QByteArray page;
@@ -73,6 +74,7 @@ public:
     QString baseDelayText() const override { return base; }
     QString extraDelayText() const override { return extra; }
     ProxyFields proxyFields() const override { return proxy; }
+    bool httpsChecked() const override { return https; }
     void showEntry(const QByteArray &entry) override { shown << entry; }
     void setProgressMaximum(int value) override { maximum = value; }
     void setProgressPosition(int value) override { position = value; }
