@@ -154,6 +154,7 @@ private slots:
     void countdown();
     void fullIntervalAfterAFailedFetch();
     void proxyOfStartReachesEveryFetch();
+    void httpsOfStartReachesEveryFetch();
     void retryDelay_data();
     void retryDelay();
     void backoffWithTheRealClient();
@@ -671,6 +672,24 @@ void TestAutoRun::proxyOfStartReachesEveryFetch()
     QCOMPARE(f.fetcher.proxies, (QList<QByteArray>{"a.fake:81", "a.fake:81"}));
     QCOMPARE(f.run.proxy().ProxyServer, QByteArray("c.fake"));
     QCOMPARE(f.run.proxy().ProxyPort, 81);
+}
+
+// "HTTPS" is read at Start, as the proxy fields are: the run asks over the
+// scheme its Start saw, whatever the box says meanwhile.
+void TestAutoRun::httpsOfStartReachesEveryFetch()
+{
+    Fixture f(3);
+    f.view.https = true;
+    f.run.start();
+    f.run.tick();
+    f.view.https = false;
+    f.run.tick();
+    f.run.start();
+    f.run.tick();
+    QCOMPARE(f.fetcher.urls.size(), 3);
+    QCOMPARE(f.fetcher.urls[0], MakeQueryUrl(f.links.text(0), QueryScheme::Https));
+    QCOMPARE(f.fetcher.urls[1], MakeQueryUrl(f.links.text(1), QueryScheme::Https));
+    QCOMPARE(f.fetcher.urls[2], MakeQueryUrl(f.links.text(0)));
 }
 
 void TestAutoRun::retryDelay_data()
