@@ -129,6 +129,7 @@ public:
     {
         return {true, QStringLiteral("127.0.0.1"), QString::number(proxyPort), false, {}, {}};
     }
+    bool httpsChecked() const override { return false; }
     void showEntry(const QByteArray &entry) override { m_label = entry; }
     void setProgressMaximum(int) override {}
     void setProgressPosition(int) override

@@ -39,6 +39,7 @@ public:
     QString baseDelayText() const override { return QStringLiteral("5000"); }
     QString extraDelayText() const override { return QStringLiteral("4000"); }
     ProxyFields proxyFields() const override { return {}; }
+    bool httpsChecked() const override { return false; }
     void showEntry(const QByteArray &) override {}
     void setProgressMaximum(int) override {}
     void setProgressPosition(int) override {}

@@ -2,10 +2,11 @@
 # are missing, then configures and builds.
 # Sourced, not run; expects ROOT to be the project's root.
 
-# What building and running the program needs.
+# What building and running the program needs: OpenSSL for the automatic
+# run's HTTPS, and the trusted roots its certificates are checked against.
 PELMIK_RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-webengine-dev libgl-dev
+    qt6-base-dev qt6-webengine-dev libgl-dev libssl-dev ca-certificates
     xvfb xauth fonts-dejavu-core fonts-liberation
 )
 

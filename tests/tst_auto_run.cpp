@@ -54,6 +54,7 @@ public:
     QString base = QStringLiteral("5000");
     QString extra = QStringLiteral("4000");
     ProxyFields proxy;
+    bool https = false;
     int maximum = 100;
     int position = 0;
     QByteArray page;
@@ -73,6 +74,7 @@ public:
     QString baseDelayText() const override { return base; }
     QString extraDelayText() const override { return extra; }
     ProxyFields proxyFields() const override { return proxy; }
+    bool httpsChecked() const override { return https; }
     void showEntry(const QByteArray &entry) override { shown << entry; }
     void setProgressMaximum(int value) override { maximum = value; }
     void setProgressPosition(int value) override { position = value; }
@@ -152,6 +154,7 @@ private slots:
     void countdown();
     void fullIntervalAfterAFailedFetch();
     void proxyOfStartReachesEveryFetch();
+    void httpsOfStartReachesEveryFetch();
     void retryDelay_data();
     void retryDelay();
     void backoffWithTheRealClient();
@@ -669,6 +672,24 @@ void TestAutoRun::proxyOfStartReachesEveryFetch()
     QCOMPARE(f.fetcher.proxies, (QList<QByteArray>{"a.fake:81", "a.fake:81"}));
     QCOMPARE(f.run.proxy().ProxyServer, QByteArray("c.fake"));
     QCOMPARE(f.run.proxy().ProxyPort, 81);
+}
+
+// "HTTPS" is read at Start, as the proxy fields are: the run asks over the
+// scheme its Start saw, whatever the box says meanwhile.
+void TestAutoRun::httpsOfStartReachesEveryFetch()
+{
+    Fixture f(3);
+    f.view.https = true;
+    f.run.start();
+    f.run.tick();
+    f.view.https = false;
+    f.run.tick();
+    f.run.start();
+    f.run.tick();
+    QCOMPARE(f.fetcher.urls.size(), 3);
+    QCOMPARE(f.fetcher.urls[0], MakeQueryUrl(f.links.text(0), QueryScheme::Https));
+    QCOMPARE(f.fetcher.urls[1], MakeQueryUrl(f.links.text(1), QueryScheme::Https));
+    QCOMPARE(f.fetcher.urls[2], MakeQueryUrl(f.links.text(0)));
 }
 
 void TestAutoRun::retryDelay_data()

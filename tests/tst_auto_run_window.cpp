@@ -5,12 +5,14 @@
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "check/auto_run.h"
+#include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
 #include "support/fake_browser.h"
 #include "support/scripted_prompts.h"
 #include "support/scripted_server.h"
+#include "support/test_pki.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -159,15 +162,25 @@ class TestAutoRunWindow : public QObject
     Q_OBJECT
 private slots:
     // The view drawn as the program draws it.
-    void initTestCase() { drawBrowserViewInSoftware(); }
+    void initTestCase();
     void wholeRun();
+    void httpsRunThroughTheProxy();
     void requestHeads();
     void pauseThenContinue();
     void restartKeepsMarks();
     void continueAfterTheEnd();
     void realCompletionBoxClosedByKey();
     void realErrorBoxesStayBounded();
+
+private:
+    TestPki m_pki;
 };
+
+void TestAutoRunWindow::initTestCase()
+{
+    drawBrowserViewInSoftware();
+    m_pki.trustOnlyTestCa();
+}
 
 void TestAutoRunWindow::wholeRun()
 {
@@ -200,6 +213,60 @@ void TestAutoRunWindow::wholeRun()
     QCOMPARE(f.form->Label6->text(), QStringLiteral("handmarked.example"));
     QCOMPARE(f.form->RichEdit1->text(),
              QByteArray("<p>found: <b class=\"hghltd\">handmarked.example</b></p>"));
+}
+
+// "HTTPS" ticked: the run asks the search host over TLS inside the proxy's
+// tunnel, judges both entries, and the exports come out as ever.
+void TestAutoRunWindow::httpsRunThroughTheProxy()
+{
+    SearchService service;
+    ScriptedServer server(
+        [page = service.handler()](const ScriptedServer::Request &r) {
+            if (r.head.startsWith("CONNECT "))
+                return Script().send("HTTP/1.1 200 Connection established\r\n\r\n").startTls();
+            return page(r);
+        },
+        m_pki.issue({SearchHost}), false);
+    RecordingPrompts prompts;
+    TForm1 form(&prompts, [](QWidget *parent) { return new FakeBrowser(parent); });
+    prompts.form = &form;
+    form.links().append("known.example");
+    form.links().append("unknown.example");
+    form.CheckBox1->setChecked(true);
+    form.CheckBox3->setChecked(true);
+    form.LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    form.LabeledEdit3->setText(QString::number(server.port()));
+    form.LabeledEdit1->setText(QStringLiteral("1"));
+    form.LabeledEdit6->setText(QStringLiteral("20"));
+
+    form.Button7->click();
+    QTRY_COMPARE(prompts.infos.size(), 1);
+    QCOMPARE(prompts.errors, QStringList());
+    QCOMPARE(form.links().isBad(0), false);
+    QCOMPARE(form.links().isBad(1), true);
+
+    const QList<ScriptedServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].head, QByteArray("CONNECT yandex.ru:443 HTTP/1.1\r\n"
+                                          "Host: yandex.ru:443\r\n\r\n"));
+    QCOMPARE(requests[2].head,
+             QByteArray("GET /yandsearch?rpt=rad&text=url%3D%22unknown.example%22%7Curl%3D%22www."
+                        "unknown.example%22 HTTP/1.1\r\n"
+                        "Content-Type: text/html\r\nHost: yandex.ru\r\n"
+                        "Accept: text/html, */*\r\n"
+                        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n"));
+    // One tunnel carries the whole run.
+    QCOMPARE(requests[2].connection, 0);
+
+    QTemporaryDir dir;
+    prompts.saveAnswers << dir.filePath("good.txt") << dir.filePath("bad.txt");
+    form.Button5->click();
+    form.Button6->click();
+    QCOMPARE(prompts.errors, QStringList());
+    QFile good(dir.filePath("good.txt")), bad(dir.filePath("bad.txt"));
+    QVERIFY(good.open(QIODevice::ReadOnly) && bad.open(QIODevice::ReadOnly));
+    QCOMPARE(good.readAll(), QByteArray("http://known.example\r\n"));
+    QCOMPARE(bad.readAll(), QByteArray("http://unknown.example\r\n"));
 }
 
 void TestAutoRunWindow::requestHeads()

@@ -9,6 +9,7 @@ class TestQueryUrl : public QObject
 private slots:
     void makeQueryUrl_data();
     void makeQueryUrl();
+    void makeQueryUrlOverHttps();
     void browserUrl_data();
     void browserUrl();
     void browserRefusal_data();
@@ -53,6 +54,13 @@ void TestQueryUrl::makeQueryUrl()
     QFETCH(QByteArray, entry);
     QFETCH(QByteArray, url);
     QCOMPARE(MakeQueryUrl(entry), url);
+}
+
+void TestQueryUrl::makeQueryUrlOverHttps()
+{
+    QCOMPARE(MakeQueryUrl("a&b.example", QueryScheme::Https),
+             QByteArray("https://yandex.ru/yandsearch?rpt=rad&text=url%3D%22a%26b.example%22%"
+                        "7Curl%3D%22www.a%26b.example%22"));
 }
 
 // What the browser view is handed for an entry's query: its address

@@ -1,9 +1,12 @@
 // The client through a real HTTP proxy with Basic authentication (Debian's
-// tinyproxy), on loopback, forwarding every request to the test's own server.
+// tinyproxy), on loopback, forwarding every request to the test's own server,
+// CONNECT included: that server then speaks TLS inside the tunnel with a
+// certificate of the test's own CA.
 #include "check/proxy_settings.h"
 #include "http/http_client.h"
 #include "runtime/errors.h"
 #include "support/scripted_server.h"
+#include "support/test_pki.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -24,11 +27,14 @@ private slots:
     void authentication_data();
     void authentication();
     void secondFetchAfterSilentClose();
+    void tunnel_data();
+    void tunnel();
 
 private:
     QString fetch(HttpClient &client, const QByteArray &url, const ProxyParams &proxy,
                   QByteArray *page);
 
+    TestPki m_pki;
     std::unique_ptr<ScriptedServer> m_upstream;
     QTemporaryDir m_dir;
     QProcess m_proxy;
@@ -42,14 +48,20 @@ void TestTinyproxy::initTestCase()
         QSKIP("tinyproxy is not installed (scripts/test installs Debian's package)");
 
     // Each answer tells which request it answers, then the upstream closes as
-    // the proxy asked it to.
-    m_upstream = std::make_unique<ScriptedServer>([](const ScriptedServer::Request &r) {
-        const QByteArray body = "page for " + r.head.left(r.head.indexOf("\r\n"));
-        return Script()
-            .send("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-                  "\r\n\r\n" + body)
-            .close();
-    });
+    // the proxy asked it to; inside a tunnel (origin form) it keeps the
+    // connection, as a search host would.
+    m_pki.trustOnlyTestCa();
+    m_upstream = std::make_unique<ScriptedServer>(
+        [](const ScriptedServer::Request &r) {
+            if (r.head.startsWith("CONNECT "))
+                return Script().send("HTTP/1.1 200 Connection established\r\n\r\n").startTls();
+            const QByteArray body = "page for " + r.head.left(r.head.indexOf("\r\n"));
+            Script answer;
+            answer.send("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                        "\r\n\r\n" + body);
+            return r.head.startsWith("GET /") ? answer : answer.close();
+        },
+        m_pki.issue({"search.fake"}), false);
 
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
@@ -168,6 +180,53 @@ void TestTinyproxy::secondFetchAfterSilentClose()
         QCOMPARE(fetch(client, "http://search.fake" + path, proxy, &page), QString());
         QCOMPARE(page, "page for GET http://search.fake:80" + path + " HTTP/1.1");
     }
+}
+
+void TestTinyproxy::tunnel_data()
+{
+    QTest::addColumn<bool>("authentication");
+    QTest::addColumn<QString>("error"); // empty: the pages come
+
+    QTest::newRow("right credentials") << true << QString();
+    QTest::newRow("no credentials") << false << "HTTP/1.0 407 Proxy Authentication Required";
+}
+
+// Two fetches over HTTPS through one tunnel. tinyproxy hands the CONNECT on
+// without the client's credentials; the requests inside are the search
+// host's alone.
+void TestTinyproxy::tunnel()
+{
+    QFETCH(bool, authentication);
+    QFETCH(QString, error);
+
+    HttpClient client;
+    ProxyParams proxy;
+    applyProxySettings(
+        {true, "127.0.0.1", QString::number(m_proxyPort), authentication, "testuser", "testpass"},
+        proxy);
+    const qsizetype before = m_upstream->requests().size();
+    QByteArray page;
+    QCOMPARE(fetch(client, "https://search.fake/yandsearch?text=a#cut", proxy, &page), error);
+    if (!error.isEmpty()) {
+        QCOMPARE(m_upstream->requests().size(), before);
+        return;
+    }
+    QCOMPARE(page, QByteArray("page for GET /yandsearch?text=a HTTP/1.1"));
+    QCOMPARE(fetch(client, "https://search.fake/second", proxy, &page), QString());
+    QCOMPARE(page, QByteArray("page for GET /second HTTP/1.1"));
+
+    const QList<ScriptedServer::Request> requests = m_upstream->requests().mid(before);
+    QCOMPARE(requests.size(), 3);
+    const QByteArray connect = requests[0].head;
+    QVERIFY2(connect.startsWith("CONNECT search.fake:443 HTTP/1.1\r\nHost: search.fake\r\n"),
+             connect.constData());
+    QVERIFY2(!connect.contains("Proxy-Authorization"), connect.constData());
+    QCOMPARE(requests[1].connection, requests[0].connection);
+    QCOMPARE(requests[2].connection, requests[0].connection);
+    QCOMPARE(requests[1].head,
+             QByteArray("GET /yandsearch?text=a HTTP/1.1\r\nContent-Type: text/html\r\n"
+                        "Host: search.fake\r\nAccept: text/html, */*\r\n"
+                        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestTinyproxy)

@@ -101,6 +101,7 @@ private slots:
     void startState();
     void geometry_data();
     void geometry();
+    void httpsBoxInFreeSpace();
     void tabOrder();
     void returnPressesTheFocusedButton_data();
     void returnPressesTheFocusedButton();
@@ -143,6 +144,7 @@ void TestWindow::startState()
     QCOMPARE(w.LabeledEdit5->echoMode(), QLineEdit::Password);
     QVERIFY(!w.CheckBox1->isChecked());
     QVERIFY(!w.CheckBox2->isChecked());
+    QVERIFY(!w.CheckBox3->isChecked());
     QVERIFY(!w.Timer1->enabled());
     QCOMPARE(w.Timer1->interval(), 5000u);
     QVERIFY(w.RichEdit1->isHidden());
@@ -187,6 +189,7 @@ void TestWindow::geometry_data()
     row("LabeledEdit5Label", {552, 567, -1, 13}, "Пароль прокси");
     row("CheckBox1", {312, 536, 97, 17}, "Юзать прокси");
     row("CheckBox2", {312, 584, 97, 17}, "Аунтефикация");
+    row("CheckBox3", {312, 560, 97, 17}, "HTTPS");
     row("Button8", {472, 473, 57, 25}, "Пауза");
     row("Button9", {536, 473, 73, 25}, "Продолжить");
     row("Panel1", {361, 676, 345, 57});
@@ -234,16 +237,31 @@ void TestWindow::geometry()
     QCOMPARE(shown, text);
 }
 
+// The one control beyond the original window sits inside the automatic
+// run's frame and covers none of the others.
+void TestWindow::httpsBoxInFreeSpace()
+{
+    Fixture f;
+    TForm1 &w = *f.form;
+    const QRect box = w.CheckBox3->geometry();
+    QVERIFY(w.Bevel2->geometry().contains(box));
+    for (QWidget *other : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (other == w.CheckBox3 || other == w.Bevel2 || other->isHidden())
+            continue;
+        QVERIFY2(!other->geometry().intersects(box), qPrintable(other->objectName()));
+    }
+}
+
 void TestWindow::tabOrder()
 {
     Fixture f;
     TForm1 &w = *f.form;
     const QList<QWidget *> expected = {
-        w.Button1,       w.Button2,      w.RichEdit1,      w.LabeledEdit1,      w.BitBtn1,
-        w.CheckListBox1, w.WebBrowser1,  w.Button3,        w.Button4,           w.Button7,
-        w.Button5,       w.Button6,      w.ProgressBar1,   w.notices.RichEdit2, w.LabeledEdit2,
-        w.LabeledEdit3,  w.LabeledEdit4, w.LabeledEdit5,   w.CheckBox1,         w.CheckBox2,
-        w.Button8,       w.Button9,      w.notices.Panel1, w.LabeledEdit6};
+        w.Button1,       w.Button2,      w.RichEdit1,    w.LabeledEdit1,      w.BitBtn1,
+        w.CheckListBox1, w.WebBrowser1,  w.Button3,      w.Button4,           w.Button7,
+        w.Button5,       w.Button6,      w.ProgressBar1, w.notices.RichEdit2, w.LabeledEdit2,
+        w.LabeledEdit3,  w.LabeledEdit4, w.LabeledEdit5, w.CheckBox1,         w.CheckBox3,
+        w.CheckBox2,     w.Button8,      w.Button9,      w.notices.Panel1,    w.LabeledEdit6};
 
     // Follow the focus chain from the first control and keep the ones of the
     // table, in the order met.

@@ -33,8 +33,8 @@ QList<QWidget *> tabStops(const TForm1 &w)
     return {w.Button1,      w.Button2,           w.LabeledEdit1, w.BitBtn1,      w.CheckListBox1,
             w.WebBrowser1,  w.Button3,           w.Button4,      w.Button7,      w.Button5,
             w.Button6,      w.notices.RichEdit2, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4,
-            w.LabeledEdit5, w.CheckBox1,         w.CheckBox2,    w.Button8,      w.Button9,
-            w.LabeledEdit6};
+            w.LabeledEdit5, w.CheckBox1,         w.CheckBox3,    w.CheckBox2,    w.Button8,
+            w.Button9,      w.LabeledEdit6};
 }
 
 // The stop that holds the focus: the view counts as one, whichever of its

@@ -120,7 +120,7 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
     m_autoRunView = std::make_unique<WindowAutoRunView>(AutoRunControls{
         LabeledEdit1, LabeledEdit6, CheckBox1, LabeledEdit2, LabeledEdit3, CheckBox2, LabeledEdit4,
-        LabeledEdit5, Label6, ProgressBar1, RichEdit1, m_prompts});
+        LabeledEdit5, CheckBox3, Label6, ProgressBar1, RichEdit1, m_prompts});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
 }
@@ -218,6 +218,12 @@ void TForm1::createControls(const BrowserFactory &browserFactory)
     CheckBox2 = new QCheckBox(QStringLiteral("Аунтефикация"), this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox2->setGeometry(312, 584, 97, 17);
+    // Between the proxy boxes, in the only free room of the panel that
+    // leaves every other control where it was: HTTPS is asked for directly
+    // and through the proxy alike.
+    CheckBox3 = new QCheckBox(QStringLiteral("HTTPS"), this);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    CheckBox3->setGeometry(312, 560, 97, 17);
 
     Button8 = button("Button8", QStringLiteral("Пауза"), {472, 473, 57, 25});
     Button9 = button("Button9", QStringLiteral("Продолжить"), {536, 473, 73, 25});
@@ -266,6 +272,8 @@ void TForm1::nameForScreenReaders()
     WebBrowser1->setAccessibleName(QStringLiteral("Окно браузера"));
     RichEdit1->setAccessibleName(QStringLiteral("Страница автопроверки"));
     ProgressBar1->setAccessibleName(QStringLiteral("Ход автопроверки"));
+    CheckBox3->setAccessibleName(QStringLiteral("HTTPS"));
+    CheckBox3->setAccessibleDescription(QStringLiteral("Автопроверка по HTTPS"));
     notices.RichEdit2->setAccessibleName(QStringLiteral("Помощь автору"));
     notices.Panel1->setAccessibleName(QStringLiteral("Реклама"));
     notices.Image1->setAccessibleName(QStringLiteral("Логотип"));
@@ -301,9 +309,9 @@ void TForm1::setTabOrder()
     // widgets follow it, so that Tab leaves the page for the next control.
     order << WebBrowser1 << WebBrowser1->findChildren<QWidget *>();
     order << QList<QWidget *>{
-        Button3,           Button4,      Button7,      Button5,        Button6,      ProgressBar1,
-        notices.RichEdit2, LabeledEdit2, LabeledEdit3, LabeledEdit4,   LabeledEdit5, CheckBox1,
-        CheckBox2,         Button8,      Button9,      notices.Panel1, LabeledEdit6};
+        Button3,           Button4,      Button7,      Button5,      Button6,        ProgressBar1,
+        notices.RichEdit2, LabeledEdit2, LabeledEdit3, LabeledEdit4, LabeledEdit5,   CheckBox1,
+        CheckBox3,         CheckBox2,    Button8,      Button9,      notices.Panel1, LabeledEdit6};
     layFocusChain(order);
 }
 

@@ -54,6 +54,8 @@ public:
     BrowserWidget *WebBrowser1;
     QProgressBar *ProgressBar1;
     QCheckBox *CheckBox1, *CheckBox2;
+    // "HTTPS": the automatic run asks the search service over HTTPS.
+    QCheckBox *CheckBox3;
     QFrame *Bevel1, *Bevel2;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
     Notices notices;

@@ -32,6 +32,11 @@ ProxyFields WindowAutoRunView::proxyFields() const
     return fields;
 }
 
+bool WindowAutoRunView::httpsChecked() const
+{
+    return m_controls.https->isChecked();
+}
+
 void WindowAutoRunView::showEntry(const QByteArray &entry)
 {
     // The label grows with its text, which is clipped: a long entry would

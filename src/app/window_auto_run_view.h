@@ -1,7 +1,7 @@
-// The automatic run's view of the main window: the delay and proxy edits it
-// reads, Label6, the progress bar, the hidden page box and the boxes. It is
-// handed just those controls, not the window, so it cannot reach anything
-// else of it.
+// The automatic run's view of the main window: the delay and proxy edits and
+// the "HTTPS" box it reads, Label6, the progress bar, the hidden page box and
+// the boxes. It is handed just those controls, not the window, so it cannot
+// reach anything else of it.
 #pragma once
 
 #include "check/auto_run.h"
@@ -22,6 +22,7 @@ struct AutoRunControls {
     QCheckBox *authentication; // CheckBox2
     QLineEdit *proxyLogin;     // LabeledEdit4
     QLineEdit *proxyPassword;  // LabeledEdit5
+    QCheckBox *https;          // CheckBox3
     QLabel *entry;             // Label6
     QProgressBar *progress;    // ProgressBar1
     TRichEdit *page;           // RichEdit1
@@ -36,6 +37,7 @@ public:
     QString baseDelayText() const override;
     QString extraDelayText() const override;
     ProxyFields proxyFields() const override;
+    bool httpsChecked() const override;
     void showEntry(const QByteArray &entry) override;
     void setProgressMaximum(int maximum) override;
     void setProgressPosition(int position) override;

@@ -66,6 +66,7 @@ void AutoRun::start()
 {
     if (m_links.count() == 0)
         return;
+    m_https = m_view.httpsChecked();
     applyProxySettings(m_view.proxyFields(), m_proxy);
     m_failedFetches = 0;
     // The bar keeps showing the previous run's position until the first tick.
@@ -165,7 +166,8 @@ void AutoRun::runTick()
     // A failed fetch leaves the entry unjudged; the next tick asks again.
     QByteArray page;
     try {
-        page = m_fetcher.fetch(MakeQueryUrl(entry), m_proxy);
+        page = m_fetcher.fetch(
+            MakeQueryUrl(entry, m_https ? QueryScheme::Https : QueryScheme::Http), m_proxy);
     } catch (...) {
         ++m_failedFetches;
         throw;

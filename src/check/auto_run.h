@@ -29,6 +29,7 @@ public:
     virtual QString baseDelayText() const = 0;  // "Задержка обращения (мс)"
     virtual QString extraDelayText() const = 0; // "Случайная добавка до"
     virtual ProxyFields proxyFields() const = 0;
+    virtual bool httpsChecked() const = 0; // "HTTPS"
 
     // The entry being checked (Label6).
     virtual void showEntry(const QByteArray &entry) = 0;
@@ -74,8 +75,9 @@ public:
     AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, AutoRunView &view,
             RandomGenerator &random, QObject *parent = nullptr);
 
-    // "Старт автомата". Throws on a bad proxy port or a bad base delay; what
-    // was done before the failure stays done.
+    // "Старт автомата". Reads "HTTPS" first, then applies the proxy fields.
+    // Throws on a bad proxy port or a bad base delay; what was done before
+    // the failure stays done.
     void start();
     // "Пауза".
     void pause();
@@ -92,6 +94,8 @@ public:
     // The proxy every fetch goes through: what the last Start applied, kept
     // for the program's run.
     const ProxyParams &proxy() const { return m_proxy; }
+    // Whether the run asks over HTTPS: what the last Start read.
+    bool https() const { return m_https; }
 
     // Whether the page holds the marker, matched case-sensitively anywhere.
     static bool hasMarker(QByteArrayView page);
@@ -109,6 +113,7 @@ private:
     LinkList &m_links;
     PageFetcher &m_fetcher;
     ProxyParams m_proxy;
+    bool m_https = false;
     IntervalTimer &m_timer;
     AutoRunView &m_view;
     RandomGenerator &m_random;

@@ -8,7 +8,8 @@ namespace
 {
 
 // The address around the entry, which it holds twice.
-constexpr QByteArrayView Scheme = "http://";
+constexpr QByteArrayView Http = "http://";
+constexpr QByteArrayView Https = "https://";
 constexpr QByteArrayView Query = "/yandsearch?rpt=rad&text=url%3D%22";
 constexpr QByteArrayView Between = "%22%7Curl%3D%22www.";
 constexpr QByteArrayView End = "%22";
@@ -36,14 +37,15 @@ bool queryEscapes(unsigned char c)
     return c < 0x20 || c == 0x7F || c == ' ' || c == '#' || c == '+' || c == '&';
 }
 
-QByteArray MakeQueryUrl(QByteArrayView entry)
+QByteArray MakeQueryUrl(QByteArrayView entry, QueryScheme scheme)
 {
+    const QByteArrayView prefix = scheme == QueryScheme::Https ? Https : Http;
     const QByteArrayView host(SearchHost);
     const qsizetype part = percentEncodedSize(entry, escapesAt);
-    QByteArray url(Scheme.size() + host.size() + Query.size() + Between.size() + End.size() +
+    QByteArray url(prefix.size() + host.size() + Query.size() + Between.size() + End.size() +
                        2 * part,
                    Qt::Uninitialized);
-    char *out = put(url.data(), Scheme);
+    char *out = put(url.data(), prefix);
     out = put(out, host);
     out = put(out, Query);
     const char *first = out;

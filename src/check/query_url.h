@@ -10,9 +10,13 @@
 // shown in the window.
 inline constexpr char SearchHost[] = "yandex.ru";
 
+// How the query reaches the search host: plain HTTP on port 80, or HTTPS on
+// port 443 for a service that answers plain HTTP only with a redirect.
+enum class QueryScheme { Http, Https };
+
 // No side effects; cannot fail. Built in one pass into a buffer of its exact
 // size, the entry read in place.
-QByteArray MakeQueryUrl(QByteArrayView entry);
+QByteArray MakeQueryUrl(QByteArrayView entry, QueryScheme scheme = QueryScheme::Http);
 
 // Whether MakeQueryUrl writes this byte of an entry as an escape ("%XY").
 bool queryEscapes(unsigned char c);

@@ -224,13 +224,13 @@ void CookieJar::enforceLimits(const QByteArray &domain)
         m_entries.removeFirst();
 }
 
-QByteArray CookieJar::cookieHeader(const QByteArray &hostIn, const QByteArray &path)
+QByteArray CookieJar::cookieHeader(const QByteArray &hostIn, const QByteArray &path, bool encrypted)
 {
     dropExpired();
     const QByteArray host = hostIn.toLower();
     QList<const Entry *> matching;
     for (const Entry &e : m_entries) {
-        if (e.cookie.isSecure())
+        if (e.cookie.isSecure() && !encrypted)
             continue;
         if (e.hostOnly ? host != e.domain : !domainMatches(host, e.domain))
             continue;

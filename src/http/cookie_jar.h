@@ -30,8 +30,8 @@ public:
 
     // The "Cookie" header value for a request, empty when nothing matches:
     // name=value pairs joined by "; ", longer paths first. Secure cookies
-    // are never returned: the connection is never encrypted.
-    QByteArray cookieHeader(const QByteArray &host, const QByteArray &path);
+    // go only over an encrypted connection.
+    QByteArray cookieHeader(const QByteArray &host, const QByteArray &path, bool encrypted = false);
 
     int count() const { return int(m_entries.size()); }
 

@@ -42,6 +42,8 @@ public:
     bool connectionReusable() const { return m_reusable; }
     // Whether nothing at all has been received yet.
     bool nothingReceived() const { return m_received == 0; }
+    // Whether bytes past what has been read wait in the reader's buffer.
+    bool hasUnreadBytes() const { return m_pos < m_buf.size(); }
 
 private:
     bool readLine(QByteArray &line);

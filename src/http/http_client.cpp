@@ -4,6 +4,7 @@
 #include "http/http_errors.h"
 #include "http/http_request.h"
 #include "http/tcp_connection.h"
+#include "http/tls_session.h"
 
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
@@ -28,11 +29,17 @@ QByteArray HttpClient::get(const QByteArray &url, const ProxyParams &proxy)
         throw EBadAddress(QStringLiteral("Invalid proxy port: %1").arg(proxy.ProxyPort));
     const QByteArray host = viaProxy ? proxy.ProxyServer : target.host;
     const quint16 port = viaProxy ? quint16(proxy.ProxyPort) : target.port;
+    const bool tunnel = viaProxy && target.tls;
+    const QByteArray tlsPeer =
+        target.tls ? target.host + ':' + QByteArray::number(target.port) : QByteArray();
 
     const QByteArray path = requestPath(target);
-    const QByteArray head = requestHead(target, proxy, m_cookies.cookieHeader(target.host, path));
+    // Inside the tunnel the request is the search host's alone.
+    const QByteArray head = requestHead(target, tunnel ? ProxyParams() : proxy,
+                                        m_cookies.cookieHeader(target.host, path, target.tls));
 
-    if (m_connection && (m_connectionHost != host || m_connectionPort != port))
+    if (m_connection &&
+        (m_connectionHost != host || m_connectionPort != port || m_connectionTls != tlsPeer))
         m_connection.reset();
     if (m_connection) {
         TcpConnection::ProbeResult probe;
@@ -48,12 +55,18 @@ QByteArray HttpClient::get(const QByteArray &url, const ProxyParams &proxy)
 
     bool reused = m_connection != nullptr;
     for (;;) {
-        if (!m_connection) {
-            m_connection = std::make_unique<TcpConnection>(host, port, m_timeoutMs, deadline);
-            m_connectionHost = host;
-            m_connectionPort = port;
-        }
         try {
+            if (!m_connection) {
+                m_connection = std::make_unique<TcpConnection>(host, port, m_timeoutMs, deadline);
+                m_connectionHost = host;
+                m_connectionPort = port;
+                m_connectionTls = tlsPeer;
+                m_connection->setDeadline(deadline);
+                if (tunnel)
+                    openTunnel(target, proxy);
+                if (target.tls)
+                    m_connection->startTls(tlsContext(), target.host);
+            }
             return exchange(head, target.host, path, reused, deadline);
         } catch (const StaleConnection &) {
             m_connection.reset();
@@ -63,6 +76,28 @@ QByteArray HttpClient::get(const QByteArray &url, const ProxyParams &proxy)
             throw;
         }
     }
+}
+
+const TlsContext &HttpClient::tlsContext()
+{
+    if (!m_tlsContext)
+        m_tlsContext = std::make_unique<TlsContext>();
+    return *m_tlsContext;
+}
+
+// Any answer but a 2xx fails the fetch with its status line, as a failed
+// status of the page does, and the connection goes with it.
+void HttpClient::openTunnel(const HttpTarget &target, const ProxyParams &proxy)
+{
+    m_connection->writeAll(connectHead(target, proxy));
+    HttpAnswerReader reader(*m_connection);
+    const AnswerHead answer = reader.readHead();
+    if (answer.status < 200 || answer.status > 299)
+        throw EHttpStatusError(answer.statusLine, answer.status);
+    // The server speaks first only once the client has greeted it, so
+    // anything here came from the proxy, not through the tunnel.
+    if (reader.hasUnreadBytes())
+        throw EMalformedAnswer(QStringLiteral("The proxy sent bytes after opening the tunnel"));
 }
 
 QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookieHost,

@@ -3,6 +3,10 @@
 // gives with each fetch. It keeps one connection open between fetches and the cookies
 // of the whole run. Every failure is an Exception with the user's message
 // (see http_errors.h).
+//
+// An "https" address is fetched over TLS with the server's certificate
+// checked: directly, or through the proxy's CONNECT tunnel, inside which the
+// request names no proxy and carries none of its credentials.
 #pragma once
 
 #include "http/cookie_jar.h"
@@ -14,6 +18,8 @@
 #include <memory>
 
 class TcpConnection;
+class TlsContext;
+struct HttpTarget;
 
 class HttpClient : public PageFetcher
 {
@@ -44,13 +50,19 @@ public:
     CookieJar &cookies() { return m_cookies; }
 
 private:
+    // Asks the proxy on the new connection for a tunnel to the target.
+    void openTunnel(const HttpTarget &target, const ProxyParams &proxy);
+    const TlsContext &tlsContext();
     QByteArray exchange(const QByteArray &head, const QByteArray &cookieHost,
                         const QByteArray &cookiePath, bool reused, QDeadlineTimer deadline);
 
     CookieJar m_cookies;
+    std::unique_ptr<TlsContext> m_tlsContext;
     std::unique_ptr<TcpConnection> m_connection;
     QByteArray m_connectionHost;
     quint16 m_connectionPort = 0;
+    // Where the kept connection's TLS leads, "host:port"; empty for none.
+    QByteArray m_connectionTls;
     int m_timeoutMs = DefaultTimeoutMs;
     int m_fetchDeadlineMs = DefaultFetchDeadlineMs;
 };

@@ -113,6 +113,14 @@ public:
     EPageTooLarge();
 };
 
+// A TLS connection that could not be made or kept: a certificate that
+// failed its check, a failed handshake, a broken record. The message says why.
+class ETlsError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // Any other answer that is not HTTP as this client accepts it, and addresses
 // it cannot fetch.
 class EMalformedAnswer : public Exception

@@ -9,7 +9,8 @@ HttpTarget prepareAddress(const QByteArray &url)
     a.replace('\\', '/');
 
     const qsizetype schemeEnd = a.indexOf("://");
-    if (schemeEnd < 0 || a.left(schemeEnd).toLower() != "http")
+    const QByteArray scheme = schemeEnd < 0 ? QByteArray() : a.left(schemeEnd).toLower();
+    if (scheme != "http" && scheme != "https")
         throw EBadAddress(QStringLiteral("Unsupported address: %1").arg(displayText(url)));
 
     const qsizetype hostStart = schemeEnd + 3;
@@ -20,6 +21,8 @@ HttpTarget prepareAddress(const QByteArray &url)
     QByteArray rest = a.mid(hostEnd);
 
     HttpTarget t;
+    t.tls = scheme == "https";
+    t.port = t.tls ? 443 : 80;
     const qsizetype colon = hostPort.lastIndexOf(':');
     if (colon >= 0) {
         const QByteArray portText = hostPort.mid(colon + 1);
@@ -55,6 +58,11 @@ QByteArray requestPath(const HttpTarget &target)
     return q < 0 ? target.pathAndQuery : target.pathAndQuery.left(q);
 }
 
+static QByteArray basicCredentials(const ProxyParams &proxy)
+{
+    return "Basic " + (proxy.ProxyUsername + ':' + proxy.ProxyPassword).toBase64();
+}
+
 static void addHeader(QByteArray &head, const char *name, const QByteArray &value)
 {
     // Every header stays on one line, however long: folded lines are
@@ -80,16 +88,26 @@ QByteArray requestHead(const HttpTarget &target, const ProxyParams &proxy,
     head += " HTTP/1.1\r\n";
 
     QByteArray host = target.host;
-    if (target.port != 80)
+    if (target.port != (target.tls ? 443 : 80))
         host += ':' + QByteArray::number(target.port);
     addHeader(head, "Content-Type", "text/html");
     addHeader(head, "Host", host);
     addHeader(head, "Accept", "text/html, */*");
     addHeader(head, "User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
     if (viaProxy && proxy.BasicAuthentication)
-        addHeader(head, "Proxy-Authorization",
-                  "Basic " + (proxy.ProxyUsername + ':' + proxy.ProxyPassword).toBase64());
+        addHeader(head, "Proxy-Authorization", basicCredentials(proxy));
     addHeader(head, "Cookie", cookieHeader);
+    head += "\r\n";
+    return head;
+}
+
+QByteArray connectHead(const HttpTarget &target, const ProxyParams &proxy)
+{
+    const QByteArray authority = target.host + ':' + QByteArray::number(target.port);
+    QByteArray head = "CONNECT " + authority + " HTTP/1.1\r\n";
+    addHeader(head, "Host", authority);
+    if (proxy.BasicAuthentication)
+        addHeader(head, "Proxy-Authorization", basicCredentials(proxy));
     head += "\r\n";
     return head;
 }

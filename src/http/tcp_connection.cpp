@@ -1,6 +1,7 @@
 #include "http/tcp_connection.h"
 
 #include "http/http_errors.h"
+#include "http/tls_session.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -172,6 +173,7 @@ TcpConnection::TcpConnection(const QByteArray &host, quint16 port, int timeoutMs
 
 TcpConnection::~TcpConnection()
 {
+    m_tls.reset(); // its goodbye goes out on the socket
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -200,8 +202,15 @@ void TcpConnection::waitFor(short events)
         throw ESocketError::timedOut();
 }
 
+void TcpConnection::startTls(const TlsContext &context, const QByteArray &host)
+{
+    m_tls = std::make_unique<TlsSession>(context, *this, host);
+}
+
 void TcpConnection::writeAll(const QByteArray &bytes)
 {
+    if (m_tls)
+        return m_tls->writeAll(bytes);
     qsizetype done = 0;
     while (done < bytes.size()) {
         if (m_deadline.hasExpired())
@@ -222,6 +231,8 @@ void TcpConnection::writeAll(const QByteArray &bytes)
 
 qsizetype TcpConnection::read(char *buffer, qsizetype max)
 {
+    if (m_tls)
+        return m_tls->read(buffer, max);
     for (;;) {
         // A server that always has a byte ready never makes us wait, so the
         // deadline is looked at before every read, not only in the waits.
@@ -240,6 +251,16 @@ qsizetype TcpConnection::read(char *buffer, qsizetype max)
 
 TcpConnection::ProbeResult TcpConnection::probe()
 {
+    if (m_tls) {
+        switch (m_tls->peek()) {
+        case TlsSession::Peek::Nothing:
+            return ProbeResult::Open;
+        case TlsSession::Peek::Bytes:
+            return ProbeResult::UnreadBytes;
+        case TlsSession::Peek::Closed:
+            return ProbeResult::ClosedByPeer;
+        }
+    }
     char byte;
     for (;;) {
         const ssize_t n = ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);

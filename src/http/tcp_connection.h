@@ -1,13 +1,19 @@
 // One blocking TCP connection on the calling thread, with a time-out on the
 // connect and on every wait for bytes, and a deadline that no wait may pass,
 // so a server that trickles bytes cannot hold the caller longer than that.
-// Failures throw ESocketError with the codes the program's users know.
+// Failures throw ESocketError with the codes the program's users know. Once
+// startTls() has run, every byte goes through TLS on the same socket, under
+// the same waits.
 #pragma once
 
 #include "http/byte_source.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <memory>
+
+class TlsContext;
+class TlsSession;
 
 class TcpConnection : public ByteSource
 {
@@ -31,10 +37,18 @@ public:
     // sent something nobody asked for. A reset throws 10054.
     ProbeResult probe();
 
+    // The TLS handshake with the server named host, over this connection
+    // (directly, or inside a proxy's tunnel). Throws ETlsError when the
+    // certificate or the handshake fails.
+    void startTls(const TlsContext &context, const QByteArray &host);
+
 private:
+    friend class TlsSession;
+
     void waitFor(short events);
     int waitMs() const;
     int m_fd = -1;
     int m_timeoutMs;
     QDeadlineTimer m_deadline;
+    std::unique_ptr<TlsSession> m_tls;
 };

@@ -138,6 +138,12 @@ def main():
               f"list lines' descriptions: {[i.description for i in items]}")
         check(all("Toggle" in actions(i) for i in items), "a line without its toggle")
 
+        # The automatic run's "HTTPS" box says what it is and what it does.
+        https = find(window, "check box", "HTTPS")
+        check(https is not None and https.description == "Автопроверка по HTTPS" and
+              pyatspi.STATE_FOCUSABLE in states(https) and
+              pyatspi.STATE_CHECKED not in states(https), "the HTTPS box")
+
         # The view: named all the way down to the page.
         view = find(window, "filler", "Окно браузера")
         check(view and find(view, "filler", "Страница поиска"), "the browser view's names")

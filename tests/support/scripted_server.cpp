@@ -3,12 +3,16 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QQueue>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
 #include <map>
+#include <optional>
 #include <sys/socket.h>
 
 Script &Script::send(const QByteArray &bytes)
@@ -47,8 +51,43 @@ Script &Script::trickle(const QByteArray &bytes, int ms, int forMs)
     return *this;
 }
 
+Script &Script::startTls()
+{
+    steps.append({Kind::StartTls, {}, 0});
+    return *this;
+}
+
 namespace
 {
+
+// Accepts every connection as a QSslSocket with the server's certificate,
+// encrypting at once when asked to.
+class TlsServer : public QTcpServer
+{
+public:
+    TlsServer(const QSslConfiguration &config, bool fromStart, QObject *parent)
+        : QTcpServer(parent), m_config(config), m_fromStart(fromStart)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(m_config);
+        if (m_fromStart)
+            socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    QSslConfiguration m_config;
+    bool m_fromStart;
+};
 
 struct Connection {
     QTcpSocket *socket = nullptr;
@@ -62,6 +101,9 @@ struct Connection {
 
 struct ScriptedServer::State {
     Handler handler;
+    std::optional<QSslConfiguration> tls;
+    bool tlsFromStart = true;
+    Script greeting;
     QThread thread;
     QObject *context = nullptr; // lives in thread
     QTcpServer *server = nullptr;
@@ -75,6 +117,7 @@ struct ScriptedServer::State {
     QList<QByteArray> received;
     QList<bool> closed;
 
+    void start();
     void accept();
     void onReadyRead(int index);
     void processPending(int index);
@@ -97,6 +140,17 @@ void ScriptedServer::State::accept()
                          [this, index] { onReadyRead(index); });
         QObject::connect(socket, &QTcpSocket::disconnected, context,
                          [this, index] { markClosed(index); });
+        Script first;
+        {
+            QMutexLocker lock(&mutex);
+            first = greeting;
+        }
+        if (!first.steps.isEmpty()) {
+            Connection &c = connections[index];
+            c.steps = first.steps;
+            c.running = true;
+            run(index);
+        }
         onReadyRead(index);
     }
 }
@@ -184,6 +238,10 @@ void ScriptedServer::State::run(int index)
             c.finished = true;
             c.running = false;
             return;
+        case Script::Kind::StartTls:
+            if (auto *ssl = qobject_cast<QSslSocket *>(c.socket))
+                ssl->startServerEncryption();
+            break;
         case Script::Kind::Trickle: {
             if (c.socket->state() != QAbstractSocket::ConnectedState) {
                 c.finished = true;
@@ -210,17 +268,34 @@ void ScriptedServer::State::run(int index)
 ScriptedServer::ScriptedServer(Handler handler) : d(std::make_unique<State>())
 {
     d->handler = std::move(handler);
-    d->context = new QObject;
-    d->context->moveToThread(&d->thread);
-    d->thread.start();
+    d->start();
+}
+
+ScriptedServer::ScriptedServer(Handler handler, const TlsIdentity &identity, bool fromStart)
+    : d(std::make_unique<State>())
+{
+    d->handler = std::move(handler);
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificateChain(QSslCertificate::fromData(identity.certificate));
+    config.setPrivateKey(QSslKey(identity.key, QSsl::Ec));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    d->tls = config;
+    d->tlsFromStart = fromStart;
+    d->start();
+}
+
+void ScriptedServer::State::start()
+{
+    context = new QObject;
+    context->moveToThread(&thread);
+    thread.start();
     QMetaObject::invokeMethod(
-        d->context,
+        context,
         [this] {
-            d->server = new QTcpServer(d->context);
-            QObject::connect(d->server, &QTcpServer::newConnection, d->context,
-                             [this] { d->accept(); });
-            d->server->listen(QHostAddress::LocalHost, 0);
-            d->port = d->server->serverPort();
+            server = tls ? new TlsServer(*tls, tlsFromStart, context) : new QTcpServer(context);
+            QObject::connect(server, &QTcpServer::newConnection, context, [this] { accept(); });
+            server->listen(QHostAddress::LocalHost, 0);
+            port = server->serverPort();
         },
         Qt::BlockingQueuedConnection);
 }
@@ -253,6 +328,17 @@ quint16 ScriptedServer::port() const
 QByteArray ScriptedServer::url(const QByteArray &pathAndQuery) const
 {
     return "http://127.0.0.1:" + QByteArray::number(d->port) + pathAndQuery;
+}
+
+QByteArray ScriptedServer::httpsUrl(const QByteArray &pathAndQuery) const
+{
+    return "https://localhost:" + QByteArray::number(d->port) + pathAndQuery;
+}
+
+void ScriptedServer::onConnect(const Script &script)
+{
+    QMutexLocker lock(&d->mutex);
+    d->greeting = script;
 }
 
 void ScriptedServer::enqueue(const Script &script)

@@ -13,7 +13,15 @@
 //     server.enqueue(Script().send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi"));
 //     client.get(server.url("/page"));
 //     server.requests()[0].head   // the request head as sent
+//
+// Given a TlsIdentity it speaks TLS as the server: from the first byte, or,
+// for a proxy's tunnel, from the point where a script says startTls(). What
+// it records is then the bytes as decrypted. A script given to onConnect()
+// runs when a connection is accepted, before anything is read: a server
+// that stalls, closes or talks nonsense before any request.
 #pragma once
+
+#include "support/test_pki.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +31,7 @@
 class Script
 {
 public:
-    enum class Kind { Send, Pause, Close, Reset, Hold, Trickle };
+    enum class Kind { Send, Pause, Close, Reset, Hold, Trickle, StartTls };
     struct Step {
         Kind kind;
         QByteArray bytes;
@@ -39,6 +47,9 @@ public:
     // One byte of bytes every ms, over and over, then a close after forMs: a
     // client that waits for the end meets the close instead of hanging.
     Script &trickle(const QByteArray &bytes, int ms, int forMs);
+    // From here on the connection is TLS, the server's side (needs a server
+    // made with a TlsIdentity).
+    Script &startTls();
 
     QList<Step> steps;
 };
@@ -53,6 +64,9 @@ public:
     using Handler = std::function<Script(const Request &)>;
 
     explicit ScriptedServer(Handler handler = {});
+    // A TLS server with this certificate; from the first byte unless
+    // fromStart is false, when only startTls() begins it.
+    ScriptedServer(Handler handler, const TlsIdentity &identity, bool fromStart = true);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer &) = delete;
     ScriptedServer &operator=(const ScriptedServer &) = delete;
@@ -61,7 +75,12 @@ public:
     // "http://127.0.0.1:<port>" + pathAndQuery
     QByteArray url(const QByteArray &pathAndQuery = "/") const;
 
+    // "https://localhost:<port>" + pathAndQuery
+    QByteArray httpsUrl(const QByteArray &pathAndQuery = "/") const;
+
     void enqueue(const Script &script);
+    // Runs on each connection as soon as it is accepted.
+    void onConnect(const Script &script);
     QList<Request> requests() const;
     int connectionCount() const;
     // Every byte the connection has received so far.

@@ -1,0 +1,337 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The client over TLS against loopback servers with certificates of a
+// throwaway CA: the certificate checks and their messages, the handshake's
+// failures and deadline, kept TLS connections, Secure cookies, and the
+// proxy's CONNECT tunnel with what goes on the wire around and inside it.
+#include "http/http_client.h"
+#include "http/http_errors.h"
+#include "runtime/errors.h"
+#include "support/scripted_server.h"
+#include "support/test_pki.h"
+
+#include <QtTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(Script)
+
+namespace
+{
+
+const QByteArray QueryPath =
+    "/yandsearch?rpt=rad&text=url%3D%22example.com%22%7Curl%3D%22www.example.com%22";
+
+QByteArray okAnswer(const QByteArray &body, const QByteArray &extraHeaders = {})
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
+           extraHeaders + "\r\n" + body;
+}
+
+struct Outcome {
+    QByteArray page;
+    QString error;
+};
+
+Outcome fetch(HttpClient &client, const QByteArray &url, const ProxyParams &proxy = {})
+{
+    Outcome o;
+    try {
+        o.page = client.get(url, proxy);
+    } catch (const Exception &e) {
+        o.error = e.message();
+    }
+    return o;
+}
+
+ProxyParams proxyAt(quint16 port, bool auth = false, const QByteArray &user = {},
+                    const QByteArray &password = {})
+{
+    ProxyParams p;
+    p.ProxyServer = "127.0.0.1";
+    p.ProxyPort = port;
+    p.BasicAuthentication = auth;
+    p.ProxyUsername = user;
+    p.ProxyPassword = password;
+    return p;
+}
+
+const QByteArray TimedOut = "Socket Error # 10060\r\nConnection timed out.";
+
+// The bytes a test log shows, line ends made visible.
+QByteArray visible(const QByteArray &bytes)
+{
+    QByteArray out = bytes;
+    out.replace("\r\n", "\\r\\n\n");
+    return out;
+}
+
+} // namespace
+
+class TestHttpsClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void certificatesAndHandshakes_data();
+    void certificatesAndHandshakes();
+    void keptConnections();
+    void secureCookiesOverHttpsOnly();
+    void tunnel_data();
+    void tunnel();
+    void tunnelKeptAndNeverReusedForPlainHttp();
+
+private:
+    std::unique_ptr<TestPki> m_pki;
+};
+
+void TestHttpsClient::initTestCase()
+{
+    m_pki = std::make_unique<TestPki>();
+    m_pki->trustOnlyTestCa();
+}
+
+void TestHttpsClient::certificatesAndHandshakes_data()
+{
+    QTest::addColumn<int>("kind"); // TestPki::Kind; -1: no TLS server at all
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<Script>("greeting"); // what a server without TLS does
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QString>("error"); // empty: the page comes
+
+    const QList<QByteArray> localhost{"localhost"};
+    QTest::newRow("good chain") << int(TestPki::Valid) << localhost << Script()
+                                << QByteArray("localhost") << QString();
+    QTest::newRow("good chain, address in the certificate")
+        << int(TestPki::Valid) << QList<QByteArray>{"127.0.0.1"} << Script()
+        << QByteArray("127.0.0.1") << QString();
+    QTest::newRow("wrong host name")
+        << int(TestPki::Valid) << QList<QByteArray>{"other.test"} << Script()
+        << QByteArray("localhost") << "SSL certificate problem: host name mismatch";
+    QTest::newRow("wrong address")
+        << int(TestPki::Valid) << localhost << Script() << QByteArray("127.0.0.1")
+        << "SSL certificate problem: host name mismatch";
+    QTest::newRow("expired") << int(TestPki::Expired) << localhost << Script()
+                             << QByteArray("localhost")
+                             << "SSL certificate problem: certificate has expired";
+    QTest::newRow("self-signed") << int(TestPki::SelfSigned) << localhost << Script()
+                                 << QByteArray("localhost")
+                                 << "SSL certificate problem: self-signed certificate";
+    QTest::newRow("CA not trusted")
+        << int(TestPki::UntrustedCa) << localhost << Script() << QByteArray("localhost")
+        << "SSL certificate problem: unable to get local issuer certificate";
+    // Accepts, takes the greeting and answers nothing: the fetch's deadline
+    // (made short here) ends it.
+    QTest::newRow("handshake stalls") << -1 << QList<QByteArray>() << Script().hold()
+                                      << QByteArray("localhost") << QString::fromLatin1(TimedOut);
+    // The start of a ServerHello record, then the end of the connection.
+    QTest::newRow("server closes mid-handshake")
+        << -1 << QList<QByteArray>()
+        << Script()
+               .pause(100)
+               .send(QByteArray("\x16\x03\x03\x00\x50\x02\x00\x00\x4c\x03\x03", 11))
+               .close()
+        << QByteArray("localhost") << "SSL handshake failed: the server closed the connection";
+    QTest::newRow("plain HTTP on the port")
+        << -1 << QList<QByteArray>()
+        << Script().pause(100).send("HTTP/1.1 400 Bad Request\r\n\r\n").close()
+        << QByteArray("localhost") << "SSL handshake failed: wrong version number";
+}
+
+void TestHttpsClient::certificatesAndHandshakes()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(Script, greeting);
+    QFETCH(QByteArray, host);
+    QFETCH(QString, error);
+
+    const auto answer = [](const ScriptedServer::Request &) {
+        return Script().send(okAnswer("hghltd"));
+    };
+    std::unique_ptr<ScriptedServer> server;
+    if (kind < 0) {
+        server = std::make_unique<ScriptedServer>(answer);
+        server->onConnect(greeting);
+    } else {
+        QList<QByteArray> dns, addresses;
+        for (const QByteArray &n : names)
+            (n.front() >= '0' && n.front() <= '9' ? addresses : dns) << n;
+        server = std::make_unique<ScriptedServer>(
+            answer, m_pki->issue(dns, addresses, TestPki::Kind(kind)));
+    }
+
+    HttpClient client;
+    client.setFetchDeadline(1500);
+    const QByteArray authority = host + ':' + QByteArray::number(server->port());
+    const Outcome o = fetch(client, "https://" + authority + QueryPath);
+    QCOMPARE(o.error, error);
+    if (!error.isEmpty()) {
+        QVERIFY(o.page.isEmpty());
+        QVERIFY(server->requests().isEmpty());
+        return;
+    }
+    QCOMPARE(o.page, QByteArray("hghltd"));
+    // The design's head in origin form; the port shows in Host only because
+    // it is not 443.
+    QCOMPARE(server->requests().value(0).head,
+             "GET " + QueryPath + " HTTP/1.1\r\nContent-Type: text/html\r\nHost: " + authority +
+                 "\r\nAccept: text/html, */*\r\n"
+                 "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
+}
+
+// One TLS connection serves fetches while the server keeps it; once the
+// server has closed it (with its close_notify), the next fetch opens a new
+// one instead of failing.
+void TestHttpsClient::keptConnections()
+{
+    ScriptedServer server(
+        [](const ScriptedServer::Request &r) {
+            const QByteArray body = "page " + QByteArray::number(r.connection);
+            if (r.head.startsWith("GET /closing"))
+                return Script().send(okAnswer(body)).pause(100).close();
+            return Script().send(okAnswer(body));
+        },
+        m_pki->issue({"localhost"}));
+    HttpClient client;
+    QCOMPARE(fetch(client, server.httpsUrl("/a")).page, QByteArray("page 0"));
+    QCOMPARE(fetch(client, server.httpsUrl("/closing")).page, QByteArray("page 0"));
+    QVERIFY(server.waitForClosed(0));
+    QCOMPARE(fetch(client, server.httpsUrl("/b")).page, QByteArray("page 1"));
+    QCOMPARE(fetch(client, server.httpsUrl("/c")).page, QByteArray("page 1"));
+    QCOMPARE(server.connectionCount(), 2);
+    QCOMPARE(server.requests().size(), 4);
+}
+
+// A Secure cookie set over HTTPS goes back over HTTPS and never over plain
+// HTTP to the same host.
+void TestHttpsClient::secureCookiesOverHttpsOnly()
+{
+    const auto cookieOf = [](const QByteArray &head) {
+        const qsizetype at = head.indexOf("\r\nCookie: ");
+        return at < 0 ? QByteArray() : head.mid(at + 10, head.indexOf("\r\n", at + 2) - at - 10);
+    };
+    ScriptedServer tls(
+        [](const ScriptedServer::Request &r) {
+            if (r.head.startsWith("GET /set"))
+                return Script().send(
+                    okAnswer("", "Set-Cookie: s=1; Secure\r\nSet-Cookie: p=2\r\n"));
+            return Script().send(okAnswer(""));
+        },
+        m_pki->issue({"localhost"}));
+    ScriptedServer plain(
+        [](const ScriptedServer::Request &) { return Script().send(okAnswer("")); });
+    HttpClient client;
+    QCOMPARE(fetch(client, tls.httpsUrl("/set")).error, QString());
+    QCOMPARE(fetch(client, tls.httpsUrl("/again")).error, QString());
+    QCOMPARE(fetch(client, "http://localhost:" + QByteArray::number(plain.port()) + "/").error,
+             QString());
+    QCOMPARE(cookieOf(tls.requests().value(1).head), QByteArray("s=1; p=2"));
+    QCOMPARE(cookieOf(plain.requests().value(0).head), QByteArray("p=2"));
+}
+
+void TestHttpsClient::tunnel_data()
+{
+    QTest::addColumn<ProxyParams>("proxy"); // the port is filled in
+    QTest::addColumn<Script>("refusal");    // the answer to CONNECT without the credentials
+    QTest::addColumn<QString>("error");     // empty: the page comes
+    QTest::addColumn<QByteArray>("connect");
+
+    const QByteArray authorization = "Proxy-Authorization: Basic dGVzdHVzZXI6dGVzdHBhc3M=\r\n";
+    const QByteArray connect = "CONNECT search.fake:443 HTTP/1.1\r\nHost: search.fake:443\r\n";
+    const Script auth407 = Script()
+                               .send("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                     "Proxy-Authenticate: Basic realm=\"test\"\r\n"
+                                     "Content-Length: 0\r\n\r\n")
+                               .hold();
+    QTest::newRow("tunnel with the credentials")
+        << proxyAt(0, true, "testuser", "testpass") << auth407 << QString()
+        << connect + authorization + "\r\n";
+    QTest::newRow("407 without credentials")
+        << proxyAt(0) << auth407 << "HTTP/1.1 407 Proxy Authentication Required"
+        << connect + "\r\n";
+    QTest::newRow("403 refused")
+        << proxyAt(0) << Script().send("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n").hold()
+        << "HTTP/1.1 403 Forbidden" << connect + "\r\n";
+    QTest::newRow("502 from the proxy")
+        << proxyAt(0) << Script().send("HTTP/1.1 502 Bad Gateway\r\n\r\n").close()
+        << "HTTP/1.1 502 Bad Gateway" << connect + "\r\n";
+    QTest::newRow("bytes after the proxy's 200")
+        << proxyAt(0) << Script().send("HTTP/1.1 200 OK\r\n\r\n\x16\x03\x03").hold()
+        << "The proxy sent bytes after opening the tunnel" << connect + "\r\n";
+    QTest::newRow("proxy never answers CONNECT")
+        << proxyAt(0) << Script().hold() << QString::fromLatin1(TimedOut) << connect + "\r\n";
+}
+
+// The scripted server plays the proxy: it opens the tunnel only for the
+// right credentials, then speaks TLS as the search host inside it.
+void TestHttpsClient::tunnel()
+{
+    QFETCH(ProxyParams, proxy);
+    QFETCH(Script, refusal);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, connect);
+
+    ScriptedServer server(
+        [refusal](const ScriptedServer::Request &r) {
+            if (!r.head.startsWith("CONNECT"))
+                return Script().send(okAnswer("hghltd"));
+            if (r.head.contains("Proxy-Authorization: Basic dGVzdHVzZXI6dGVzdHBhc3M="))
+                return Script().send("HTTP/1.1 200 Connection established\r\n\r\n").startTls();
+            return refusal;
+        },
+        m_pki->issue({"search.fake"}), false);
+    proxy.ProxyPort = server.port();
+    HttpClient client;
+    client.setFetchDeadline(1500);
+    const Outcome o = fetch(client, "https://search.fake" + QueryPath, proxy);
+    QCOMPARE(o.error, error);
+
+    const QByteArray wire = server.received(0);
+    QCOMPARE(wire.left(connect.size()), connect);
+    if (!error.isEmpty()) {
+        QCOMPARE(wire, connect);
+        // The connection that brought the refusal is not kept.
+        QVERIFY(server.waitForClosed(0));
+        return;
+    }
+    QCOMPARE(o.page, QByteArray("hghltd"));
+    const QByteArray inside = wire.mid(connect.size());
+    qInfo("client to proxy, then inside the tunnel:\n%s", visible(wire).constData());
+    QCOMPARE(inside, "GET " + QueryPath +
+                         " HTTP/1.1\r\nContent-Type: text/html\r\nHost: search.fake\r\n"
+                         "Accept: text/html, */*\r\n"
+                         "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
+    QVERIFY(!inside.toLower().contains("proxy"));
+}
+
+// The tunnel carries later fetches like a kept connection; a plain-HTTP
+// fetch through the same proxy gets a connection of its own.
+void TestHttpsClient::tunnelKeptAndNeverReusedForPlainHttp()
+{
+    ScriptedServer server(
+        [](const ScriptedServer::Request &r) {
+            if (r.head.startsWith("CONNECT"))
+                return Script().send("HTTP/1.1 200 Connection established\r\n\r\n").startTls();
+            return Script().send(okAnswer(r.head.left(r.head.indexOf(" HTTP/1.1"))));
+        },
+        m_pki->issue({"search.fake"}), false);
+    const ProxyParams proxy = proxyAt(server.port(), true, "u", "p");
+    HttpClient client;
+    QCOMPARE(fetch(client, "https://search.fake/one", proxy).page, QByteArray("GET /one"));
+    QCOMPARE(fetch(client, "https://search.fake/two", proxy).page, QByteArray("GET /two"));
+    QCOMPARE(fetch(client, "http://search.fake/three", proxy).page,
+             QByteArray("GET http://search.fake:80/three"));
+    QCOMPARE(fetch(client, "https://search.fake/four", proxy).page, QByteArray("GET /four"));
+
+    QList<int> connections;
+    for (const ScriptedServer::Request &r : server.requests())
+        connections << r.connection;
+    // CONNECT, one, two on the first; three on its own; CONNECT, four.
+    QCOMPARE(connections, (QList<int>{0, 0, 0, 1, 2, 2}));
+    QCOMPARE(server.requests().value(3).head.contains("Proxy-Authorization: Basic dTpw"), true);
+}
+
+QTEST_GUILESS_MAIN(TestHttpsClient)
+#include "tst_https_client.moc"
