@@ -6,9 +6,17 @@
 #include <QDirIterator>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,20 +30,30 @@ quint32 mainWindowNow()
     return XDisplay::waitForWindow(mainWindow, 10000);
 }
 
-// The binary with the display's environment plus the given variables. The
-// test's own settings for its in-process windows are not the program's.
+// The binary with the display's environment plus the given variables (a null
+// value takes the variable out). The test's own settings for its in-process
+// windows are not the program's. inChild runs in the new process just before
+// the program does: what it sets up there (signal dispositions, mounts) the
+// program inherits.
 class Program
 {
 public:
-    explicit Program(const QMap<QString, QString> &variables, const QStringList &arguments = {})
+    explicit Program(const QMap<QString, QString> &variables, const QStringList &arguments = {},
+                     const std::function<void()> &inChild = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
-        for (auto it = variables.begin(); it != variables.end(); ++it)
-            env.insert(it.key(), it.value());
+        for (auto it = variables.begin(); it != variables.end(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (inChild)
+            process.setChildProcessModifier(inChild);
         process.start(qEnvironmentVariable("PELMIK_BINARY"), arguments);
     }
     ~Program()
@@ -72,8 +90,28 @@ public:
         return process.exitCode();
     }
 
+    // The signal that ended the program, or -1 when it did not end by one in
+    // time (a program that exits, even with 128 + the signal's number, has
+    // not been ended by the signal as its parent sees it).
+    int waitForEndingSignal(int timeoutMs)
+    {
+        if ((process.state() != QProcess::NotRunning && !process.waitForFinished(timeoutMs)) ||
+            process.exitStatus() != QProcess::CrashExit)
+            return -1;
+        return process.exitCode();
+    }
+
+    pid_t pid() const { return pid_t(process.processId()); }
+
     QProcess process;
 };
+
+// Sets how the program starts out treating the signal, as a shell or nohup
+// does for the programs it starts; run in the child.
+std::function<void()> startWith(int signal, void (*disposition)(int))
+{
+    return [signal, disposition] { ::signal(signal, disposition); };
+}
 
 // Every file below the folder; empty folders do not count.
 QStringList filesBelow(const QString &folder)
@@ -144,12 +182,233 @@ bool untilDone(const std::function<bool()> &act, const std::function<bool()> &do
     return false;
 }
 
+// "Загрузить URLs" opens the file dialog; the name typed there is loaded.
+bool loadThroughDialog(const QString &links)
+{
+    quint32 dialog = 0;
+    const auto dialogShown = [&] {
+        for (quint32 w : XDisplay::windows(QStringLiteral(".")))
+            if (!XDisplay::windows(mainWindow).contains(w))
+                dialog = w;
+        return dialog != 0;
+    };
+    return untilDone(
+               [&] {
+                   return XDisplay::click(mainWindowNow(), {22 + 48, 472 + 12});
+               },
+               dialogShown, 60000) &&
+           untilDone(
+               [&] {
+                   return XDisplay::focus(dialog) && XDisplay::key(QStringLiteral("ctrl+a")) &&
+                          XDisplay::type(links) && XDisplay::key(QStringLiteral("Return"));
+               },
+               [&] { return !XDisplay::windows(QStringLiteral(".")).contains(dialog); }, 60000);
+}
+
 QByteArray page()
 {
     const QByteArray body = "<html><body><p>hghltd</p></body></html>";
     return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
+
+// Mounts seen by the program alone: set up in the child, in a mount
+// namespace of its own, in the order given. The tests run as root.
+class PrivateMounts
+{
+public:
+    void bind(const QString &source, const QString &target)
+    {
+        m_steps.push_back({QFile::encodeName(source), QFile::encodeName(target), MS_BIND | MS_REC});
+    }
+    // The mount at the folder lets no program run from it any more.
+    void forbidPrograms(const QString &folder)
+    {
+        m_steps.push_back({{},
+                           QFile::encodeName(folder),
+                           MS_REMOUNT | MS_BIND | MS_NOEXEC | MS_NOSUID | MS_NODEV});
+    }
+
+    // For Program's inChild. A step that fails ends the child with code 111
+    // and says which on the error output.
+    std::function<void()> inChild(const std::function<void()> &before = {}) const
+    {
+        return [steps = m_steps, before] {
+            if (before)
+                before();
+            const auto fail = [](const char *what) {
+                const char end[] = ": mount failed\n";
+                if (::write(2, what, strlen(what)) < 0 || ::write(2, end, sizeof end - 1) < 0) {
+                }
+                ::_exit(111);
+            };
+            if (::unshare(CLONE_NEWNS) != 0)
+                fail("unshare (the test needs root)");
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                fail("/");
+            for (const Step &step : steps)
+                if (::mount(step.source.isEmpty() ? nullptr : step.source.constData(),
+                            step.target.constData(), nullptr, step.flags, nullptr) != 0)
+                    fail(step.target.constData());
+        };
+    }
+
+private:
+    struct Step {
+        QByteArray source;
+        QByteArray target;
+        unsigned long flags;
+    };
+    std::vector<Step> m_steps;
+};
+
+// A folder of the test that the program sees as /tmp, so that the test can
+// see afterwards what the program left there. What the display needs from the
+// real /tmp (the X server's socket, xvfb-run's authority file) and the given
+// folders of the test that lie there stay where they were.
+class StandInTmp
+{
+public:
+    explicit StandInTmp(const QStringList &keep)
+    {
+        folder = m_dir.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 01777);
+        QStringList kept = keep;
+        kept << QStringLiteral("/tmp/.X11-unix") << qEnvironmentVariable("XAUTHORITY");
+        for (const QString &path : kept) {
+            if (!path.startsWith(QStringLiteral("/tmp/")) || !QFileInfo::exists(path))
+                continue;
+            const QString stub = folder + path.mid(4);
+            if (QFileInfo(path).isDir()) {
+                QDir().mkpath(stub);
+            } else {
+                QDir().mkpath(QFileInfo(stub).path());
+                QFile(stub).open(QIODevice::WriteOnly);
+            }
+            mounts.bind(path, stub);
+        }
+        mounts.bind(folder, QStringLiteral("/tmp"));
+    }
+
+    // Every file and folder in the stand-in, as the test sees it.
+    QStringList entries() const
+    {
+        QStringList found;
+        QDirIterator it(folder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        return found;
+    }
+
+    PrivateMounts mounts;
+    QString folder;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Whether the process has a handler of its own for the signal.
+bool catches(pid_t process, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// The entries of a folder itself, not below it, whose names match.
+QStringList entriesOf(const QString &folder, const QString &pattern = QStringLiteral("*"))
+{
+    return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot);
+}
+
+// The files the engine's helper processes, children of the program, were
+// started from; empty while there are none.
+QStringList helperPrograms(pid_t program)
+{
+    QStringList programs;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program),
+                       QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile children(tasks.next() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().split(' ')) {
+            if (child.trimmed().isEmpty())
+                continue;
+            const QString exe = QFile::symLinkTarget(
+                QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(child.trimmed())));
+            if (exe.endsWith(QStringLiteral("/QtWebEngineProcess")))
+                programs << exe;
+        }
+    }
+    return programs;
+}
+
+// A server for the search service's name that takes connections and never
+// answers: the run's fetch then holds the window until its deadline. It
+// listens on port 80 of a loopback address of its own; the program finds it
+// through a hosts file laid over the system's, so no request, not even a
+// name lookup, leaves the machine.
+class SilentSearchHost
+{
+public:
+    SilentSearchHost()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        for (int attempt = 0; attempt < 20 && address.isEmpty(); ++attempt) {
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(80);
+            at.sin_addr.s_addr =
+                htonl((127u << 24) | (QRandomGenerator::global()->bounded(1u, 0xFFFFu) << 8) | 1u);
+            if (::bind(m_listener, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0 &&
+                ::listen(m_listener, 8) == 0) {
+                char text[INET_ADDRSTRLEN];
+                address =
+                    QString::fromLatin1(::inet_ntop(AF_INET, &at.sin_addr, text, sizeof text));
+            }
+        }
+        QFile hosts(m_dir.filePath(QStringLiteral("hosts")));
+        QFile nsswitch(m_dir.filePath(QStringLiteral("nsswitch.conf")));
+        if (hosts.open(QIODevice::WriteOnly) && nsswitch.open(QIODevice::WriteOnly)) {
+            hosts.write("127.0.0.1 localhost\n" + address.toLatin1() + " yandex.ru\n");
+            nsswitch.write("hosts: files\n");
+        }
+        mounts.bind(hosts.fileName(), QStringLiteral("/etc/hosts"));
+        mounts.bind(nsswitch.fileName(), QStringLiteral("/etc/nsswitch.conf"));
+    }
+    ~SilentSearchHost()
+    {
+        for (const int c : m_connections)
+            ::close(c);
+        ::close(m_listener);
+    }
+
+    // Takes the connections that came; true once there is one.
+    bool asked()
+    {
+        for (int c; (c = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+            m_connections << c;
+        return !m_connections.isEmpty();
+    }
+
+    QString address; // empty when no port could be had
+    PrivateMounts mounts;
+
+private:
+    QTemporaryDir m_dir;
+    int m_listener = -1;
+    QList<int> m_connections;
+};
 
 } // namespace
 
@@ -163,6 +422,9 @@ private slots:
     void runLeavesNothingInHome();
     void endedBySignal_data();
     void endedBySignal();
+    void secondSignalDuringBlockedFetch();
+    void temporaryFolders_data();
+    void temporaryFolders();
     void linkHandsNoSandboxSwitchOn();
 };
 
@@ -218,25 +480,7 @@ void TestProgram::runLeavesNothingInHome()
                                 QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port())});
     QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
 
-    // "Загрузить URLs" opens the file dialog; the name typed there is loaded.
-    quint32 dialog = 0;
-    const auto dialogShown = [&] {
-        for (quint32 w : XDisplay::windows(QStringLiteral(".")))
-            if (!XDisplay::windows(mainWindow).contains(w))
-                dialog = w;
-        return dialog != 0;
-    };
-    QVERIFY(untilDone(
-        [&] {
-            return XDisplay::click(mainWindowNow(), {22 + 48, 472 + 12});
-        },
-        dialogShown, 60000));
-    QVERIFY(untilDone(
-        [&] {
-            return XDisplay::focus(dialog) && XDisplay::key(QStringLiteral("ctrl+a")) &&
-                   XDisplay::type(links) && XDisplay::key(QStringLiteral("Return"));
-        },
-        [&] { return !XDisplay::windows(QStringLiteral(".")).contains(dialog); }, 60000));
+    QVERIFY(loadThroughDialog(links));
 
     // "Начать" shows the first entry's query in the view.
     const auto asked = [&] {
@@ -260,21 +504,143 @@ void TestProgram::runLeavesNothingInHome()
 void TestProgram::endedBySignal_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM (the session ends)") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
-    QTest::newRow("SIGINT (Ctrl+C)") << SIGINT;
+    QTest::addColumn<bool>("ignoredAtStart");
+    QTest::newRow("SIGTERM (the session ends)") << SIGTERM << false;
+    QTest::newRow("SIGHUP") << SIGHUP << false;
+    QTest::newRow("SIGINT (Ctrl+C)") << SIGINT << false;
+    QTest::newRow("SIGHUP ignored (nohup)") << SIGHUP << true;
+    QTest::newRow("SIGINT ignored (a shell's background job)") << SIGINT << true;
 }
 
 // Ended by a signal, the program goes as when its window is closed, and its
-// temporary folder goes with it.
+// temporary folder goes with it; then it ends by that signal, so that its
+// parent sees how it ended. A signal it was started with ignored leaves it
+// running.
 void TestProgram::endedBySignal()
 {
     QFETCH(int, signal);
+    QFETCH(bool, ignoredAtStart);
     EmptyHome home;
-    Program program(home.variables);
+    Program program(home.variables, {}, startWith(signal, ignoredAtStart ? SIG_IGN : SIG_DFL));
     QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
-    QCOMPARE(::kill(pid_t(program.process.processId()), signal), 0);
-    QCOMPARE(program.waitForExit(60000), 0);
+    QCOMPARE(::kill(program.pid(), signal), 0);
+    int ending = signal;
+    if (ignoredAtStart) {
+        // It would be gone in a moment: the event loop is idle.
+        QVERIFY2(!program.process.waitForFinished(3000), "ended by an ignored signal");
+        ending = SIGTERM;
+        QCOMPARE(::kill(program.pid(), ending), 0);
+    }
+    QCOMPARE(program.waitForEndingSignal(60000), ending);
+    const QStringList left = filesBelow(home.dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+}
+
+// The first Ctrl+C waits for the event loop, which a fetch holds for up to a
+// minute; the second ends the program at once.
+void TestProgram::secondSignalDuringBlockedFetch()
+{
+    SilentSearchHost search;
+    QVERIFY2(!search.address.isEmpty(), "no loopback address to listen on");
+    QTemporaryDir work;
+    const QString links = work.filePath(QStringLiteral("links.txt"));
+    QFile file(links);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("site.example\n");
+    file.close();
+
+    EmptyHome home;
+    Program program(home.variables, {}, search.mounts.inChild(startWith(SIGINT, SIG_DFL)));
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY(loadThroughDialog(links));
+    // "Старт автомата": the first tick comes after the 5-second delay.
+    QVERIFY(untilDone(
+        [&] {
+            return XDisplay::click(mainWindowNow(), {312 + 76, 474 + 12});
+        },
+        [&] { return QTest::qWaitFor([&] { return search.asked(); }, 8000); }, 60000));
+
+    QCOMPARE(::kill(program.pid(), SIGINT), 0);
+    // Two signals sent together would be delivered as one.
+    QVERIFY2(QTest::qWaitFor([&] { return !catches(program.pid(), SIGINT); }, 10000),
+             "the first signal was not taken");
+    QCOMPARE(::kill(program.pid(), SIGINT), 0);
+    // Well within the fetch's deadline of 60 s.
+    QCOMPARE(program.waitForEndingSignal(15000), SIGINT);
+}
+
+void TestProgram::temporaryFolders_data()
+{
+    QTest::addColumn<bool>("noexecTmp");
+    QTest::addColumn<QString>("tmpdir"); // null: not set
+    QTest::addColumn<bool>("runtimeFolder");
+
+    QTest::newRow("root, /tmp mounted noexec") << true << QString() << true;
+    QTest::newRow("root, /tmp mounted noexec, XDG_RUNTIME_DIR not set")
+        << true << QString() << false;
+    QTest::newRow("TMPDIR names a missing folder, XDG_RUNTIME_DIR not set")
+        << false << QStringLiteral("/nonexistent") << false;
+    QTest::newRow("TMPDIR is another user's folder")
+        << false << QStringLiteral("another user's") << true;
+    QTest::newRow("XDG_RUNTIME_DIR not set") << false << QString() << false;
+}
+
+// Run as root, as the tests here are, wherever the temporary folder is or is
+// not, the program starts its engine's helper, and leaves nothing behind: not
+// in /tmp, not in "/", not under the Qt install, not in /run.
+void TestProgram::temporaryFolders()
+{
+    QFETCH(bool, noexecTmp);
+    QFETCH(QString, tmpdir);
+    QFETCH(bool, runtimeFolder);
+
+    EmptyHome home;
+    auto variables = home.variables;
+    QTemporaryDir others;
+    if (tmpdir == QStringLiteral("another user's")) {
+        tmpdir = others.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkdir(tmpdir));
+        QCOMPARE(::chown(QFile::encodeName(tmpdir).constData(), 65534, 65534), 0);
+    }
+    variables.insert(QStringLiteral("TMPDIR"), tmpdir);
+    if (!runtimeFolder)
+        variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+
+    StandInTmp tmp({home.dir.path(), others.path()});
+    if (noexecTmp)
+        tmp.mounts.forbidPrograms(QStringLiteral("/tmp"));
+    const QStringList tmpBefore = tmp.entries();
+    const QStringList rootBefore = entriesOf(QStringLiteral("/"));
+    // Others come and go in /run.
+    const QStringList runBefore = entriesOf(QStringLiteral("/run"), QStringLiteral("pelmik*"));
+    const QStringList qtBefore = entriesOfQtInstall();
+
+    Program program(variables, {}, tmp.mounts.inChild());
+    QVERIFY2(
+        XDisplay::waitForWindow(mainWindow, 60000),
+        qPrintable(
+            QStringLiteral("the window did not come (exit code %1)").arg(program.waitForExit(0))));
+    // The engine runs its helper, and not the installed one, beside which a
+    // root run would leave a folder.
+    QStringList helpers;
+    QVERIFY(QTest::qWaitFor([&] { return !(helpers = helperPrograms(program.pid())).isEmpty(); },
+                            30000));
+    const QString installed = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath);
+    for (const QString &helper : helpers)
+        QVERIFY2(!helper.startsWith(installed + u'/'), qPrintable(helper));
+    // Nor is anything made in "/" or in a folder another user could change,
+    // even for a while.
+    QCOMPARE(entriesOf(QStringLiteral("/")), rootBefore);
+    if (!tmpdir.isEmpty())
+        QCOMPARE(entriesOf(tmpdir), QStringList());
+
+    QCOMPARE(program.closeAndWait(60000), 0);
+    QCOMPARE(tmp.entries(), tmpBefore);
+    QCOMPARE(entriesOf(QStringLiteral("/")), rootBefore);
+    QCOMPARE(entriesOf(QStringLiteral("/run"), QStringLiteral("pelmik*")), runBefore);
+    QCOMPARE(entriesOfQtInstall(), qtBefore);
+    if (!tmpdir.isEmpty())
+        QCOMPARE(entriesOf(tmpdir), QStringList());
     const QStringList left = filesBelow(home.dir.path());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }

@@ -3,9 +3,31 @@
 #include "runtime/errors.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace
+{
+
+// Why the kernel will not start the file, in the user's words.
+QString whyNotRunnable(const QString &file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    struct statvfs system = {};
+    if (::statvfs(path.constData(), &system) == 0 && (system.f_flag & ST_NOEXEC) != 0)
+        return QStringLiteral("its file system is mounted noexec and lets no program run");
+    if (::access(path.constData(), X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
+
+} // namespace
 
 void requireWebEngine()
 {
@@ -20,9 +42,14 @@ void requireWebEngine()
                << QCoreApplication::applicationDirPath() + u'/' + helper;
     }
     for (const QString &place : places) {
-        const QFileInfo file(place);
-        if (file.isFile() && file.isExecutable())
+        if (!QFileInfo(place).isFile())
+            continue;
+        const QString reason = whyNotRunnable(place);
+        if (reason.isEmpty())
             return;
+        throw Exception(QStringLiteral("The web browser component cannot start: its helper "
+                                       "program %1 cannot be run (%2: %3)")
+                            .arg(helper, place, reason));
     }
     throw Exception(QStringLiteral("The web browser component cannot start: its helper "
                                    "program %1 was not found (looked for %2)")

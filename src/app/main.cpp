@@ -8,7 +8,10 @@
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
+namespace
+{
+
+int run(int argc, char *argv[])
 {
     const NoTraces noTraces;
     drawBrowserViewInSoftware();
@@ -24,4 +27,13 @@ int main(int argc, char *argv[])
         noTraces.engineStarted();
         return form;
     });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int exitCode = run(argc, argv);
+    endAsSignalled();
+    return exitCode;
 }

@@ -3,7 +3,8 @@
 // folder, and shader caches. Made at the very start of main, before
 // QApplication, this turns those off or sends them to a temporary folder that
 // goes when the object does. (The browser view keeps its own profile off the
-// record.)
+// record.) Without XDG_RUNTIME_DIR, Qt would make a runtime folder in the
+// temporary folder and leave it; the program then names one inside its own.
 //
 // One is left: the browser engine makes its certificate database in
 // ~/.pki/nssdb when a page over https first needs it, and finds it through
@@ -14,10 +15,13 @@
 // Run as root, the engine's helper processes make an empty "locales" folder
 // beside the helper, which is under /usr; a user cannot write there, but root
 // can. A copy of the helper in the temporary folder then runs in its place,
-// so that the folder is made there and goes with it.
+// so that the folder is made there and goes with it. Where the temporary
+// folder lets no program run, the copy goes to a folder of root's own under
+// the runtime folders, and failing that the installed helper runs.
 #pragma once
 
 #include <QTemporaryDir>
+#include <optional>
 
 class NoTraces
 {
@@ -30,8 +34,11 @@ public:
     void engineStarted() const;
 
 private:
-    void moveEngineHelper();
+    void giveRuntimeFolder();
+    void moveEngineHelper(const QString &runtimeFolder);
+    bool placeEngineHelper(const QString &helper, const QString &folder);
 
-    QTemporaryDir m_settings;
+    std::optional<QTemporaryDir> m_settings;
+    std::optional<QTemporaryDir> m_helperFolder;
     bool m_movedHelper = false;
 };
