@@ -130,6 +130,7 @@ public:
         return {true, QStringLiteral("127.0.0.1"), QString::number(proxyPort), false, {}, {}};
     }
     void showEntry(const QByteArray &entry) override { m_label = entry; }
+    void showRetryWait(const QByteArray &entry, int) override { m_label = entry; }
     void setProgressMaximum(int) override {}
     void setProgressPosition(int) override
     {

@@ -40,6 +40,7 @@ public:
     QString extraDelayText() const override { return QStringLiteral("4000"); }
     ProxyFields proxyFields() const override { return {}; }
     void showEntry(const QByteArray &) override {}
+    void showRetryWait(const QByteArray &, int) override {}
     void setProgressMaximum(int) override {}
     void setProgressPosition(int) override {}
     void storePage(const QByteArray &page) override { m_box = page; }

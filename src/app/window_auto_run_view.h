@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class Prompts;
+class QWidget;
 class TRichEdit;
 
 struct AutoRunControls {
@@ -26,6 +27,9 @@ struct AutoRunControls {
     QProgressBar *progress;    // ProgressBar1
     TRichEdit *page;           // RichEdit1
     Prompts *prompts;
+    // Bevel2: a back-off's countdown stays inside its border, where the
+    // label is not covered.
+    QWidget *entryFrame;
 };
 
 class WindowAutoRunView : public AutoRunView
@@ -37,6 +41,7 @@ public:
     QString extraDelayText() const override;
     ProxyFields proxyFields() const override;
     void showEntry(const QByteArray &entry) override;
+    void showRetryWait(const QByteArray &entry, int secondsLeft) override;
     void setProgressMaximum(int maximum) override;
     void setProgressPosition(int position) override;
     void storePage(const QByteArray &page) override;
