@@ -350,6 +350,9 @@ void TestAutoRunReal::pauseClickedDuringABlockedFetch()
         if (expectBox) {
             if (!eventually([&] { return !XDisplay::windows(boxes).isEmpty(); }, 10000))
                 return QStringLiteral("the failure's box did not come");
+            // The watch looks every 20 ms, and a busy machine can hold it
+            // back: closed at once, the box could go unseen.
+            pauseFor(300);
             XDisplay::key(QStringLiteral("Return"));
             if (!eventually([&] { return XDisplay::windows(boxes).isEmpty(); }, 5000))
                 return QStringLiteral("the box did not close");
