@@ -131,6 +131,7 @@ public:
     }
     bool httpsChecked() const override { return false; }
     void showEntry(const QByteArray &entry) override { m_label = entry; }
+    void showRetryWait(const QByteArray &entry, int) override { m_label = entry; }
     void setProgressMaximum(int) override {}
     void setProgressPosition(int) override
     {

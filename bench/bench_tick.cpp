@@ -41,6 +41,7 @@ public:
     ProxyFields proxyFields() const override { return {}; }
     bool httpsChecked() const override { return false; }
     void showEntry(const QByteArray &) override {}
+    void showRetryWait(const QByteArray &, int) override {}
     void setProgressMaximum(int) override {}
     void setProgressPosition(int) override {}
     void storePage(const QByteArray &page) override { m_box = page; }

@@ -59,6 +59,9 @@ public:
     int position = 0;
     QByteArray page;
     QList<QByteArray> shown;
+    // What Label6 said, in order: an entry, or an entry and the seconds left
+    // of a back-off wait.
+    QStringList label;
     QStringList errors;
 
     struct Completion {
@@ -75,7 +78,15 @@ public:
     QString extraDelayText() const override { return extra; }
     ProxyFields proxyFields() const override { return proxy; }
     bool httpsChecked() const override { return https; }
-    void showEntry(const QByteArray &entry) override { shown << entry; }
+    void showEntry(const QByteArray &entry) override
+    {
+        shown << entry;
+        label << QString::fromLatin1(entry);
+    }
+    void showRetryWait(const QByteArray &entry, int secondsLeft) override
+    {
+        label << QString::fromLatin1(entry) + QStringLiteral(" %1").arg(secondsLeft);
+    }
     void setProgressMaximum(int value) override { maximum = value; }
     void setProgressPosition(int value) override { position = value; }
     void storePage(const QByteArray &value) override { page = value; }
@@ -158,6 +169,12 @@ private slots:
     void retryDelay_data();
     void retryDelay();
     void backoffWithTheRealClient();
+    void inputWaitingAfterTheLastFetch_data();
+    void inputWaitingAfterTheLastFetch();
+    void retryCountdown_data();
+    void retryCountdown();
+    void startDuringAWait_data();
+    void startDuringAWait();
     void pressWaitingAfterTheFetch_data();
     void pressWaitingAfterTheFetch();
     void gapsKeepTheDelays_data();
@@ -761,6 +778,181 @@ void TestAutoRun::backoffWithTheRealClient()
     qInfo("gaps after failures 1-6 (ms): %s", qPrintable(gaps.join(u' ')));
     // After the success the run is back at its interval.
     QVERIFY(fetcher.starts[7] - fetcher.ends[6] < 250);
+}
+
+void TestAutoRun::inputWaitingAfterTheLastFetch_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("completions");
+    QTest::addColumn<int>("entriesAtBox"); // the list's count when the box opened
+    QTest::addColumn<int>("autoPos");
+    QTest::addColumn<bool>("running");
+
+    QTest::newRow("Очистить ссылки") << "clear" << 1 << 0 << 3 << false;
+    QTest::newRow("Пауза") << "pause" << 1 << 3 << 3 << false;
+    // A new run from the first entry, which the old run's end leaves alone.
+    QTest::newRow("Старт автомата") << "start" << 0 << -1 << 0 << true;
+}
+
+// A press made while the last entry's fetch blocked the window is handed over
+// before the completion box opens, which would shut it out.
+void TestAutoRun::inputWaitingAfterTheLastFetch()
+{
+    QFETCH(QString, press);
+    QFETCH(int, completions);
+    QFETCH(int, entriesAtBox);
+    QFETCH(int, autoPos);
+    QFETCH(bool, running);
+
+    Fixture f;
+    for (const QByteArray &page : {KnownPage, KnownPage, UnknownPage})
+        f.fetcher.answers.enqueue({page, {}});
+    f.run.start();
+    f.run.tick();
+    f.run.tick();
+    int atBox = -1;
+    f.view.duringCompletion = [&] { atBox = f.links.count(); };
+    f.view.waitingInput = [&f, press] {
+        if (press == "clear")
+            f.links.clear();
+        else if (press == "pause")
+            f.run.pause();
+        else
+            f.run.start();
+    };
+    f.run.tick();
+    QVERIFY(!f.view.waitingInput);
+    QCOMPARE(f.view.completions.size(), completions);
+    QCOMPARE(atBox, entriesAtBox);
+    QCOMPARE(f.run.AutoPos(), autoPos);
+    QCOMPARE(f.timer.enabled(), running);
+    QCOMPARE(f.view.position, 2 + (completions > 0));
+    QCOMPARE(f.fetcher.urls.size(), 3);
+    if (entriesAtBox == 3)
+        QCOMPARE(f.marks(), (QList<bool>{false, false, true}));
+    QCoreApplication::processEvents();
+    QVERIFY(f.view.errors.isEmpty());
+}
+
+void TestAutoRun::retryCountdown_data()
+{
+    QTest::addColumn<QString>("end"); // what ends the wait
+
+    QTest::newRow("the retry") << "tick";
+    QTest::newRow("Пауза") << "pause";
+    QTest::newRow("Старт автомата") << "start";
+}
+
+// A back-off wait longer than the interval is counted down in Label6, in
+// whole seconds from its length to 1; whatever ends it shows the entry alone
+// again. The back-off's step and the countdown's second are both 100 ms here,
+// so the third failure in a row waits "4 s".
+void TestAutoRun::retryCountdown()
+{
+    QFETCH(QString, end);
+
+    Fixture f(1);
+    QObject::connect(&f.timer, &IntervalTimer::timeout, &f.run, &AutoRun::tick);
+    f.view.base = QStringLiteral("10");
+    f.view.extra = QStringLiteral("0");
+    f.run.setBackoffStep(100);
+    f.run.setCountdownSecond(100);
+    const QString failure = QStringLiteral("HTTP/1.1 503 Service Unavailable");
+    for (int i = 0; i < 3; ++i)
+        f.fetcher.answers.enqueue({{}, failure});
+    f.run.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.fetcher.urls.size(), 3, 10000);
+    // The first two waits, of one and of two seconds, have been counted down.
+    QCOMPARE(f.view.label.mid(0, 4),
+             (QStringList{"site0.example", "site0.example 1", "site0.example", "site0.example"}));
+    QCOMPARE(f.view.label.last(), QStringLiteral("site0.example 4"));
+    const qsizetype from = f.view.label.size() - 1;
+
+    qsizetype until = 0;
+    if (end == "tick") {
+        QTRY_COMPARE_WITH_TIMEOUT(f.view.completions.size(), 1, 10000);
+        until = f.view.label.size();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(f.view.label.last() == QStringLiteral("site0.example 2"), 10000);
+        if (end == "pause")
+            f.run.pause();
+        else
+            f.run.start();
+        until = f.view.label.size();
+        QTest::qWait(500);
+        // No figure after it: the countdown has stopped with the wait.
+        for (const QString &said : f.view.label.mid(until))
+            QCOMPARE(said, QStringLiteral("site0.example"));
+    }
+    QStringList after = f.view.label.mid(from, until - from);
+    // The figures go down one a second. A busy machine may hold the loop past
+    // a second, and then a figure is skipped, never shown out of turn.
+    QStringList figures;
+    while (!after.isEmpty() && after.first().startsWith(QStringLiteral("site0.example ")))
+        figures << after.takeFirst().mid(14);
+    QVERIFY2(figures.size() >= (end == "tick" ? 3 : 2), qPrintable(figures.join(u' ')));
+    for (qsizetype i = 1; i < figures.size(); ++i)
+        QVERIFY2(figures[i].toInt() < figures[i - 1].toInt() && figures[i].toInt() >= 1,
+                 qPrintable(figures.join(u' ')));
+    // Then the entry alone: the countdown's end, and the retry's own tick.
+    const QStringList entryAlone = end == "tick" ? QStringList{"site0.example", "site0.example"}
+                                                 : QStringList{"site0.example"};
+    QCOMPARE(after, entryAlone);
+    QCOMPARE(f.view.errors, QStringList(3, failure));
+}
+
+void TestAutoRun::startDuringAWait_data()
+{
+    QTest::addColumn<QString>("failure"); // of the first fetch; empty: Start comes before it
+    QTest::addColumn<int>("waitLeft");    // at least this much of the wait is left at Start
+
+    // The base delay is the interval, so the interval is the same after
+    // Start; the back-off is 5 s, the base delay 400 ms.
+    QTest::newRow("back-off wait") << QStringLiteral("HTTP/1.1 503 Service Unavailable") << 4000;
+    QTest::newRow("first wait, same interval") << QString() << 0;
+}
+
+// "Старт автомата" pressed while the run waits, with no "Пауза" before it:
+// the wait that was running does not carry over, and the first request comes
+// one base delay after Start.
+void TestAutoRun::startDuringAWait()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, waitLeft);
+
+    Fixture f(2);
+    QElapsedTimer clock;
+    QList<qint64> ticks;
+    QObject::connect(&f.timer, &IntervalTimer::timeout, &f.run, [&] {
+        ticks << clock.elapsed();
+        f.run.tick();
+    });
+    const int base = 400;
+    f.view.base = QString::number(base);
+    f.view.extra = QStringLiteral("0");
+    f.run.setBackoffStep(5000);
+    clock.start();
+    f.run.start();
+    if (!failure.isEmpty()) {
+        f.fetcher.answers.enqueue({{}, failure});
+        QTRY_COMPARE_WITH_TIMEOUT(f.fetcher.urls.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.view.errors.size(), 1, 5000);
+    } else {
+        QTest::qWait(base * 3 / 4);
+    }
+    QVERIFY2(f.timer.remainingTime() >= waitLeft,
+             qPrintable(QString::number(f.timer.remainingTime())));
+
+    const qsizetype fetched = f.fetcher.urls.size();
+    const qint64 started = clock.elapsed();
+    f.run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.fetcher.urls.size() > fetched, 10000);
+    const qint64 after = ticks.last() - started;
+    // Scheduling noise on a busy machine: a little late, never early.
+    QVERIFY2(after >= base - 5 && after < base + 250,
+             qPrintable(QStringLiteral("first request %1 ms after Start").arg(after)));
+    QCOMPARE(f.fetcher.urls.last(), MakeQueryUrl("site0.example"));
+    QCOMPARE(f.run.failedFetchesInARow(), 0);
 }
 
 void TestAutoRun::pressWaitingAfterTheFetch_data()

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -149,6 +150,7 @@ private slots:
     void failingRunStopsByKeys();
     void pauseClickedDuringABlockedFetch_data();
     void pauseClickedDuringABlockedFetch();
+    void clearClickedDuringTheLastFetch();
     // Last: its last row stops the manager, and a manager started again, or
     // windows of a program that began without one, are not what a user has.
     void boxesCloseByKeysInARow_data();
@@ -348,6 +350,9 @@ void TestAutoRunReal::pauseClickedDuringABlockedFetch()
         if (expectBox) {
             if (!eventually([&] { return !XDisplay::windows(boxes).isEmpty(); }, 10000))
                 return QStringLiteral("the failure's box did not come");
+            // The watch looks every 20 ms, and a busy machine can hold it
+            // back: closed at once, the box could go unseen.
+            pauseFor(300);
             XDisplay::key(QStringLiteral("Return"));
             if (!eventually([&] { return XDisplay::windows(boxes).isEmpty(); }, 5000))
                 return QStringLiteral("the box did not close");
@@ -364,6 +369,50 @@ void TestAutoRunReal::pauseClickedDuringABlockedFetch()
     QVERIFY(!w.form.Timer1->enabled());
     QCOMPARE(watch.texts, expectBox ? QSet<QString>{error} : QSet<QString>{});
     QCOMPARE(w.form.autoRun().AutoPos(), judged);
+}
+
+// The last entry's request waits 3 s for its answer, blocking the window; the
+// user clicks "Очистить ссылки" 1.5 s into that wait. The click counts before
+// the completion box opens, which would shut it out: the list is empty, the
+// completion box still comes, and no error box does.
+void TestAutoRunReal::clearClickedDuringTheLastFetch()
+{
+    Window w([](const ScriptedServer::Request &) { return Script().pause(3000).send(Found); },
+             {"one.example"}, QStringLiteral("500"), QStringLiteral("0"));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form, 20000));
+
+    const QString boxes = boxTitle();
+    const QPoint start = Window::at(w.form.Button7), clear = Window::at(w.form.Button4);
+    User user([&]() -> QString {
+        const quint32 main = XDisplay::waitForWindow(MainWindow, 10000);
+        if (!main || !XDisplay::click(main, start))
+            return QStringLiteral("no main window to click");
+        if (!eventually([&] { return !w.server.requests().isEmpty(); }, 10000))
+            return QStringLiteral("no request came");
+        pauseFor(1500);
+        if (!XDisplay::click(main, clear))
+            return QStringLiteral("xdotool failed");
+        if (!eventually([&] { return !XDisplay::windows(boxes).isEmpty(); }, 10000))
+            return QStringLiteral("the completion box did not come");
+        // Long enough for a click handed over late to reach a window that
+        // the box has shut out.
+        pauseFor(500);
+        XDisplay::key(QStringLiteral("Return"));
+        if (!eventually([&] { return XDisplay::windows(boxes).isEmpty(); }, 5000))
+            return QStringLiteral("the box did not close");
+        pauseFor(1000);
+        return {};
+    });
+    BoxWatch watch(w.form);
+    QTRY_VERIFY_WITH_TIMEOUT(user.done(), 60000);
+    QVERIFY2(user.failure().isEmpty(), qPrintable(user.failure()));
+    QVERIFY(!watch.gaveUp);
+    QCOMPARE(w.form.links().count(), 0);
+    QCOMPARE(watch.texts, QSet<QString>{QStringLiteral("Автопроверка завершена!")});
+    QCOMPARE(w.server.requests().size(), 1);
+    QVERIFY(!w.form.Timer1->enabled());
+    QCOMPARE(w.form.autoRun().AutoPos(), 1);
+    QCOMPARE(w.form.ProgressBar1->value(), 1);
 }
 
 QTEST_MAIN(TestAutoRunReal)

@@ -15,6 +15,7 @@
 #include "support/test_pki.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -171,6 +173,8 @@ private slots:
     void continueAfterTheEnd();
     void realCompletionBoxClosedByKey();
     void realErrorBoxesStayBounded();
+    void retryWaitShown_data();
+    void retryWaitShown();
 
 private:
     TestPki m_pki;
@@ -502,6 +506,98 @@ void TestAutoRunWindow::realErrorBoxesStayBounded()
     QCOMPARE(form.ProgressBar1->value(), 3);
     QVERIFY(!form.Timer1->enabled());
     QVERIFY(openBoxes().isEmpty());
+}
+
+void TestAutoRunWindow::retryWaitShown_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+
+    QTest::newRow("short entry") << QByteArray("flaky.example");
+    // It would run on beneath the frame's border, and the wait with it.
+    QTest::newRow("long entry") << "flaky.example/" + QByteArray(300, 'W');
+}
+
+// A service that fails three times and then answers: during each back-off
+// wait Label6 says so, with the seconds left, and its accessible name says
+// the same; the retry that succeeds shows the entry alone. The back-off's
+// step and the countdown's second are 100 ms here, so the third wait is "4 s".
+void TestAutoRunWindow::retryWaitShown()
+{
+    QFETCH(QByteArray, entry);
+
+    auto served = std::make_shared<std::atomic<int>>(0);
+    ScriptedServer server([served](const ScriptedServer::Request &) {
+        if (served->fetch_add(1) < 3)
+            return Script().send("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+        return Script().send(ok("<b class=\"hghltd\">found</b>"));
+    });
+    ScriptedPrompts prompts;
+    TForm1 form(&prompts, [](QWidget *parent) { return new FakeBrowser(parent); });
+    form.links().append(entry);
+    form.CheckBox1->setChecked(true);
+    form.LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    form.LabeledEdit3->setText(QString::number(server.port()));
+    form.LabeledEdit1->setText(QStringLiteral("10"));
+    form.LabeledEdit6->setText(QStringLiteral("0"));
+    form.autoRun().setBackoffStep(100);
+    form.autoRun().setCountdownSecond(100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(form.Label6);
+    QVERIFY(label);
+    // What Label6 says and what a screen reader is told, each time it changes.
+    struct Said {
+        QString text, name;
+        int right; // the label's last column
+    };
+    QList<Said> said;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        if (said.isEmpty() || said.last().text != form.Label6->text())
+            said << Said{form.Label6->text(), label->text(QAccessible::Name),
+                         form.Label6->geometry().right()};
+    });
+    poll.start(5);
+
+    form.Button7->click();
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.infos.size(), 1, 20000);
+    poll.stop();
+    QCOMPARE(prompts.errors, QStringList(3, QStringLiteral("HTTP/1.1 503 Service Unavailable")));
+
+    const QRegularExpression waiting(QStringLiteral("^(.*[^ ]) — повтор через (\\d+) с$"));
+    const int border = form.Bevel2->geometry().right() - 1;
+    QList<int> figures;
+    for (const Said &s : said) {
+        // Empty before the run, the label is named after its caption.
+        if (s.text.isEmpty())
+            continue;
+        QCOMPARE(s.name, s.text);
+        const QRegularExpressionMatch m = waiting.match(s.text);
+        if (!m.hasMatch())
+            continue;
+        figures << m.captured(2).toInt();
+        // The entry gives way to the wait, never the wait to the border.
+        QVERIFY2(s.right < border, qPrintable(s.text));
+        if (entry.size() < 40)
+            QCOMPARE(m.captured(1), QString::fromLatin1(entry));
+        else
+            QVERIFY2(m.captured(1).startsWith(QStringLiteral("flaky.example/WW")) &&
+                         m.captured(1).endsWith(u'…'),
+                     qPrintable(s.text));
+    }
+    // The third wait from its start; a figure may be skipped when the
+    // machine is busy, never shown out of turn.
+    const qsizetype third = figures.indexOf(4);
+    QVERIFY2(third > 0, qPrintable(QString::number(figures.size())));
+    for (qsizetype i = third + 1; i < figures.size(); ++i)
+        QVERIFY(figures[i] < figures[i - 1] && figures[i] >= 1);
+    QVERIFY(figures.size() - third >= 3);
+    // The retry's tick showed the entry alone, as before any wait.
+    QCOMPARE(said.last().text, QString::fromLatin1(entry));
+    QCOMPARE(form.Label6->text(), QString::fromLatin1(entry));
+    QCOMPARE(label->text(QAccessible::Name), QString::fromLatin1(entry));
+    QCOMPARE(form.autoRun().AutoPos(), 1);
 }
 
 QTEST_MAIN(TestAutoRunWindow)

@@ -147,6 +147,10 @@ private slots:
     void badInput_data();
     void badInput();
     void hugeLine();
+    void endsReservedForWhatIsKept_data();
+    void endsReservedForWhatIsKept();
+    void endsReserveBounds_data();
+    void endsReserveBounds();
 
     void exportBytes_data();
     void exportBytes();
@@ -486,6 +490,66 @@ void TestLinkFile::hugeLine()
     QVERIFY(text.startsWith("example.com/example.com/"));
     QVERIFY(text.endsWith("example.com/example.com/"));
     QCOMPARE(QByteArrayView(text).indexOf("www."), -1);
+}
+
+void TestLinkFile::endsReservedForWhatIsKept_data()
+{
+    QTest::addColumn<QByteArray>("filler"); // two megabytes of it, before the entries
+
+    QTest::newRow("blank lines") << QByteArray(2 << 20, '\n');
+    QTest::newRow("blank CR LF lines") << QByteArray("\r\n").repeated(1 << 20);
+    QTest::newRow("lines of three bytes") << QByteArray("abc\n").repeated(1 << 19);
+    QTest::newRow("three bytes and CRs") << QByteArray("a\rb\r\rc\r\n").repeated(1 << 18);
+}
+
+// A file that begins with lines that keep nothing, read in the loader's
+// blocks of a megabyte: the ends reserved for the list stay in proportion to
+// the entries kept, not to the lines counted.
+void TestLinkFile::endsReservedForWhatIsKept()
+{
+    QFETCH(QByteArray, filler);
+
+    const QByteArray file = filler + "www.a.example\nb.example\r\nhttp://c.example";
+    LinkLines lines;
+    lines.reserve(file.size());
+    qsizetype mostEnds = 0;
+    for (qsizetype at = 0; at < file.size(); at += 1 << 20) {
+        lines.feed(QByteArrayView(file).sliced(at, qMin<qsizetype>(1 << 20, file.size() - at)));
+        mostEnds = qMax(mostEnds, lines.entries().entryCapacity());
+    }
+    lines.finish();
+    QCOMPARE(entries(lines.entries()), Entries({"a.example", "b.example", "c.example"}));
+    QVERIFY2(mostEnds <= 128, qPrintable(QString::number(mostEnds)));
+
+    // And through the loader, whose list holds little more than the entries.
+    writeFile(path("filler.txt"), file);
+    LinkList list;
+    loadLinkFile(path("filler.txt"), list);
+    QCOMPARE(entries(list), Entries({"a.example", "b.example", "c.example"}));
+    QVERIFY2(list.bytesHeld() < 4096, qPrintable(QString::number(list.bytesHeld())));
+}
+
+void TestLinkFile::endsReserveBounds_data()
+{
+    QTest::addColumn<qsizetype>("kept"); // entries of the first megabyte
+    QTest::addColumn<qsizetype>("fileSize");
+    QTest::addColumn<qsizetype>("ends");
+
+    const qsizetype mb = 1 << 20;
+    QTest::newRow("nothing kept, a gigabyte") << qsizetype(0) << 1024 * mb << qsizetype(64);
+    QTest::newRow("in proportion, with a twentieth to spare")
+        << qsizetype(20000) << 10 * mb << qsizetype(210064);
+    // Lines of four bytes and LF: five bytes an entry, the last one four.
+    QTest::newRow("no more than the file holds") << (mb + 1) / 5 << 3 * mb << (3 * mb + 1) / 5;
+    QTest::newRow("at most 64 MB of ends") << (mb + 1) / 5 << 1024 * mb << (qsizetype(1) << 23);
+}
+
+void TestLinkFile::endsReserveBounds()
+{
+    QFETCH(qsizetype, kept);
+    QFETCH(qsizetype, fileSize);
+    QFETCH(qsizetype, ends);
+    QCOMPARE(LinkLines::endsToReserve(kept, 1 << 20, fileSize), ends);
 }
 
 void TestLinkFile::exportBytes_data()

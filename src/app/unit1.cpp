@@ -120,7 +120,7 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
     m_autoRunView = std::make_unique<WindowAutoRunView>(AutoRunControls{
         LabeledEdit1, LabeledEdit6, CheckBox1, LabeledEdit2, LabeledEdit3, CheckBox2, LabeledEdit4,
-        LabeledEdit5, CheckBox3, Label6, ProgressBar1, RichEdit1, m_prompts});
+        LabeledEdit5, CheckBox3, Label6, ProgressBar1, RichEdit1, m_prompts, Bevel2});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
 }

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -44,6 +45,24 @@ void WindowAutoRunView::showEntry(const QByteArray &entry)
     // paint.
     m_controls.entry->setText(clippedDisplayText(entry));
     m_controls.entry->adjustSize();
+}
+
+// An entry runs on beneath the frame's border, which would hide the wait
+// behind a long one: the entry gives way, so that the wait stays in sight.
+void WindowAutoRunView::showRetryWait(const QByteArray &entry, int secondsLeft)
+{
+    QLabel *label = m_controls.entry;
+    const QString wait = QStringLiteral(" — повтор через %1 с").arg(secondsLeft);
+    QString shown = clippedDisplayText(entry);
+    if (const QWidget *frame = m_controls.entryFrame) {
+        const QFontMetrics metrics = label->fontMetrics();
+        // The border is two pixels wide, on the frame's last two columns.
+        const int room =
+            frame->geometry().right() - 1 - label->x() - metrics.horizontalAdvance(wait);
+        shown = metrics.elidedText(shown, Qt::ElideRight, qMax(room, 0));
+    }
+    label->setText(shown + wait);
+    label->adjustSize();
 }
 
 // A progress bar holds its position within its range: a new, shorter list

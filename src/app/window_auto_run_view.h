@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class Prompts;
+class QWidget;
 class TRichEdit;
 
 struct AutoRunControls {
@@ -27,6 +28,9 @@ struct AutoRunControls {
     QProgressBar *progress;    // ProgressBar1
     TRichEdit *page;           // RichEdit1
     Prompts *prompts;
+    // Bevel2: a back-off's countdown stays inside its border, where the
+    // label is not covered.
+    QWidget *entryFrame;
 };
 
 class WindowAutoRunView : public AutoRunView
@@ -39,6 +43,7 @@ public:
     ProxyFields proxyFields() const override;
     bool httpsChecked() const override;
     void showEntry(const QByteArray &entry) override;
+    void showRetryWait(const QByteArray &entry, int secondsLeft) override;
     void setProgressMaximum(int maximum) override;
     void setProgressPosition(int position) override;
     void storePage(const QByteArray &page) override;

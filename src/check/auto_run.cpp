@@ -11,6 +11,7 @@
 
 #include <QMetaObject>
 #include <QScopeGuard>
+#include <limits>
 #include <new>
 
 namespace
@@ -41,6 +42,9 @@ AutoRun::AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, Au
     : QObject(parent), m_links(links), m_fetcher(fetcher), m_timer(timer), m_view(view),
       m_random(random)
 {
+    m_countdown.setSingleShot(true);
+    m_countdown.setTimerType(Qt::PreciseTimer);
+    connect(&m_countdown, &QTimer::timeout, this, &AutoRun::showRetryCountdown);
 }
 
 bool AutoRun::hasMarker(QByteArrayView page)
@@ -72,14 +76,20 @@ void AutoRun::start()
     // The bar keeps showing the previous run's position until the first tick.
     m_view.setProgressMaximum(m_links.count());
     m_autoPos = 0;
+    ++m_starts;
     m_timer.setInterval(readDelay(m_view.baseDelayText(), NegativeBaseDelay));
-    // The first tick comes one base delay from now, with no extra delay.
+    // The first tick comes one base delay from now, with no extra delay. A
+    // timer that was still running keeps its countdown when the interval is
+    // the same, and that may be a back-off of a minute: a fresh one begins.
     m_timer.setEnabled(true);
+    m_timer.restart();
+    endRetryCountdown();
 }
 
 void AutoRun::pause()
 {
     m_timer.setEnabled(false);
+    endRetryCountdown();
 }
 
 void AutoRun::proceed()
@@ -97,6 +107,7 @@ void AutoRun::tick()
         return;
     m_inTick = true;
     const auto ended = qScopeGuard([this] { m_inTick = false; });
+    endRetryCountdown();
 
     const int failedBefore = m_failedFetches;
     QString failure;
@@ -119,7 +130,12 @@ void AutoRun::tick()
         return;
     reportLater(failure);
     if (m_failedFetches > failedBefore) {
-        m_timer.holdOff(retryDelay(m_failedFetches, m_timer.interval(), m_backoffStepMs));
+        const quint32 wait = retryDelay(m_failedFetches, m_timer.interval(), m_backoffStepMs);
+        m_timer.holdOff(wait);
+        // A wait longer than the interval looks like a hang unless the
+        // window says what it waits for.
+        if (wait > m_timer.interval() && m_timer.isTicking())
+            beginRetryCountdown();
     } else {
         // A fetch may have blocked for longer than the interval, and the
         // timer came due meanwhile: without a fresh countdown the retry would
@@ -150,24 +166,57 @@ void AutoRun::reportLater(const QString &message)
         Qt::QueuedConnection);
 }
 
+// Counted down from what the timer has left, so that the figure cannot drift
+// from the moment the retry comes; each step is armed just past the moment
+// the figure changes.
+void AutoRun::beginRetryCountdown()
+{
+    m_countingDown = true;
+    showRetryCountdown();
+}
+
+void AutoRun::showRetryCountdown()
+{
+    const qint64 left = m_timer.remainingTime();
+    if (!m_timer.isTicking() || left <= 0) {
+        endRetryCountdown();
+        return;
+    }
+    const qint64 second = m_secondMs;
+    const qint64 seconds = (left + second - 1) / second;
+    m_view.showRetryWait(m_entry, int(qMin<qint64>(seconds, std::numeric_limits<int>::max())));
+    // The last second ends with the tick, which shows the entry again.
+    if (seconds > 1)
+        m_countdown.start(
+            int(qMin<qint64>(left - (seconds - 1) * second + 1, std::numeric_limits<int>::max())));
+}
+
+void AutoRun::endRetryCountdown()
+{
+    if (!m_countingDown)
+        return;
+    m_countingDown = false;
+    m_countdown.stop();
+    m_view.showEntry(m_entry);
+}
+
 void AutoRun::runTick()
 {
-    QByteArray entry;
     try {
-        entry = m_links.text(m_autoPos);
+        m_entry = m_links.text(m_autoPos);
     } catch (const EListError &) {
         // Past the end (Continue after the run finished, or the list was
         // cleared or shortened): every later tick would fail the same way.
         m_timer.setEnabled(false);
         throw;
     }
-    m_view.showEntry(entry);
+    m_view.showEntry(m_entry);
 
     // A failed fetch leaves the entry unjudged; the next tick asks again.
     QByteArray page;
     try {
         page = m_fetcher.fetch(
-            MakeQueryUrl(entry, m_https ? QueryScheme::Https : QueryScheme::Http), m_proxy);
+            MakeQueryUrl(m_entry, m_https ? QueryScheme::Https : QueryScheme::Http), m_proxy);
     } catch (...) {
         ++m_failedFetches;
         throw;
@@ -181,6 +230,15 @@ void AutoRun::runTick()
         // The box is opened only with the timer stopped, so no tick runs
         // while it waits; the bar reaches its end only once it is closed.
         m_timer.setEnabled(false);
+        // Clicks made while the fetch held the window go first: once the box
+        // is open they would reach a window it shuts out. The entry has been
+        // judged, so a Clear among them leaves nothing of the list to touch.
+        const quint64 starts = m_starts;
+        m_view.deliverWaitingInput();
+        // A Start among them has begun a new run, which this end must not
+        // stop or move on.
+        if (m_starts != starts)
+            return;
         m_view.showCompletion(CompletionText);
         // Stopped again: a "Продолжить" or "Старт автомата" handled while
         // the box was open, a click queued before it opened for one, must

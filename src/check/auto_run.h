@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class IntervalTimer;
 class LinkList;
@@ -33,6 +34,9 @@ public:
 
     // The entry being checked (Label6).
     virtual void showEntry(const QByteArray &entry) = 0;
+    // The entry whose fetch failed, with the whole seconds left of the
+    // back-off wait before it is asked again; showEntry() ends it.
+    virtual void showRetryWait(const QByteArray &entry, int secondsLeft) = 0;
     virtual void setProgressMaximum(int maximum) = 0;
     virtual void setProgressPosition(int position) = 0;
 
@@ -105,10 +109,15 @@ public:
     void setBackoffStep(quint32 ms) { m_backoffStepMs = ms; }
     // Failed fetches since the last one that succeeded or the last Start.
     int failedFetchesInARow() const { return m_failedFetches; }
+    // The second the back-off's countdown counts in; tests shorten it.
+    void setCountdownSecond(quint32 ms) { m_secondMs = qMax<quint32>(ms, 1); }
 
 private:
     void runTick();
     void reportLater(const QString &message);
+    void beginRetryCountdown();
+    void showRetryCountdown();
+    void endRetryCountdown();
 
     LinkList &m_links;
     PageFetcher &m_fetcher;
@@ -121,5 +130,14 @@ private:
     int m_openErrorBoxes = 0;
     int m_failedFetches = 0;
     quint32 m_backoffStepMs = DefaultBackoffStepMs;
+    // The entry of the tick that runs or ran last.
+    QByteArray m_entry;
+    // While a back-off wait runs: the moments at which its countdown goes
+    // one second down.
+    QTimer m_countdown;
+    bool m_countingDown = false;
+    quint32 m_secondMs = 1000;
     bool m_inTick = false;
+    // Starts so far, to tell whether one came while input was handed over.
+    quint64 m_starts = 0;
 };

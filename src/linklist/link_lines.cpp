@@ -9,7 +9,24 @@ namespace
 {
 constexpr char EndMark = 26;
 constexpr qsizetype ShortestEntry = 4;
+// The most ends reserved ahead, 64 MB of them: past it the list grows as
+// entries come, which for a file that long costs little beside reading it.
+constexpr qsizetype MostEndsReserved = qsizetype(1) << 23;
 } // namespace
+
+// The entries kept from the first block, scaled to the whole file. Blank and
+// short lines count for nothing, since they keep nothing: a file that begins
+// with a megabyte of them must not reserve an end for each. And a kept line
+// has four bytes besides CRs and its line end (the last line may lack one),
+// so no file holds more than (size + 1) / 5 entries.
+qsizetype LinkLines::endsToReserve(qsizetype keptInBlock, qsizetype blockSize, qsizetype fileSize)
+{
+    if (blockSize <= 0 || fileSize <= 0)
+        return 0;
+    const double scaled = double(keptInBlock) * double(fileSize) / double(blockSize) * 1.05 + 64;
+    const double fileHolds = double((fileSize + 1) / (ShortestEntry + 1));
+    return qsizetype(std::min({scaled, fileHolds, double(MostEndsReserved)}));
+}
 
 void LinkLines::reserve(qsizetype fileSize)
 {
@@ -44,14 +61,15 @@ char *LinkLines::readArea(qsizetype *size)
 void LinkLines::takeRead(qsizetype got)
 {
     m_entries.truncateBytes(m_areaStart + got);
-    if (m_entries.entryCapacity() == 0 && m_fileSize > got && got > 0) {
-        // The ends are reserved once, from the first block's lines: growing
-        // a list of a million ends copies it again and again.
-        const char *block = m_entries.bytes() + m_areaStart;
-        const qsizetype lines = std::count(block, block + got, '\n') + 1;
-        m_entries.reserveEntries(lines * m_fileSize / got * 21 / 20 + 64);
-    }
+    const bool first = !m_endsReserved && got > 0;
     take(m_areaStart);
+    if (!first)
+        return;
+    // The ends are reserved once, from the first block's entries: growing a
+    // list of a million ends copies it again and again.
+    m_endsReserved = true;
+    if (m_fileSize > got)
+        m_entries.reserveEntries(endsToReserve(m_entries.count(), got, m_fileSize));
 }
 
 // Cuts the bytes from `from` on into lines where they lie: each line's bytes,

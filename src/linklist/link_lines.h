@@ -35,6 +35,10 @@ public:
     void reserve(qsizetype fileSize);
     PackedTexts &entries() { return m_entries; }
 
+    // The ends to reserve for a file of fileSize bytes whose first block of
+    // blockSize bytes kept keptInBlock entries.
+    static qsizetype endsToReserve(qsizetype keptInBlock, qsizetype blockSize, qsizetype fileSize);
+
 private:
     void take(qsizetype from);
     qsizetype endLine(qsizetype lineEnd);
@@ -43,4 +47,5 @@ private:
     qsizetype m_fileSize = 0;
     qsizetype m_areaStart = 0;
     bool m_endMark = false;
+    bool m_endsReserved = false;
 };
