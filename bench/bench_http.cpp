@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // 2,000 sequential fetches of a 100 KB page over one kept connection from a
 // local server: our client against curl fetching the same addresses in one
 // invocation (which reuses its connection too), over plain HTTP and over

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How long the window stops answering while the user works a million-line
 // list. The real TForm1 is shown on the X display (run under xvfb-run), a
 // 1,000,000-line file of 15-120-character addresses is loaded, and the list's

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loading a million-line link file into the list, and writing both exports,
 // against awk doing the same cleaning and writing on the same file; the
 // memory the loaded list holds; and one paint of the list's visible rows in a

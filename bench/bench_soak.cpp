@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A night of the automatic run in a minute: 10,000 ticks at the delays 0/1
 // through a loopback proxy that keeps its connection, then 5,000 through one
 // that closes after every answer. The run is the real one (AutoRun, its

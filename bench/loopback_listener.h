@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A listening TCP socket on 127.0.0.1 at a port the system picks, for the
 // benchmarks' own servers. A benchmark cannot go on without it, so a failure
 // ends the program.

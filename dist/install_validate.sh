@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Pelmik developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the build in $1 into a scratch DESTDIR and validates the desktop
 # entry and the AppStream metadata that landed there.
 set -eu

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Build-time tool: writes the program's icon as a PNG file of the given size,
 // from the same drawing the window uses, for the icon theme.
 //     render_icon 48 out/48x48/apps/ru.pelmik.Pelmik.png

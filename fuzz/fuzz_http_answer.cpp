@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Feeds arbitrary bytes as a server's answer to the answer reader, in pieces
 // of a size the input picks, as the client would read it: head, cookies,
 // judgement, body. Any exception derived from Exception is a sound outcome;

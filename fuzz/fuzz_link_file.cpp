@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Feeds arbitrary bytes as a link file to the link-file reader and checks its
 // entries against the file's line rules written out plainly: a line ends at
 // LF, every CR is dropped, byte 26 ends the file, a line of 4 bytes or more

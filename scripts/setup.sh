@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Pelmik developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Shared by scripts/run and scripts/test: installs the Debian packages that
 # are missing, then configures and builds.
 # Sourced, not run; expects ROOT to be the project's root.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The automatic run as a user controls it: the real window and its real
 // error boxes on the X display, under a real window manager (openbox), driven
 // with real X input (xdotool). The user is played by a thread of its own,

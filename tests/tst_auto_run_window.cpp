@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The automatic run through the window, with the real HTTP client reaching a
 // loopback server through the window's proxy fields: the server plays both the
 // proxy and the search service, so nothing leaves the machine.

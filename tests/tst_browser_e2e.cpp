@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The manual check through the real browser view: Chromium is pointed at a
 // proxy on 127.0.0.1 (the application proxy), so the query never leaves the
 // machine and the proxy sees exactly the address the view asked for.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cookie jar's rules: which cookies it takes, which it returns to which
 // host and path, how they expire and what bounds it.
 #include "http/cookie_jar.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How the main window shows an entry: the check list's line and Label6, which
 // the automatic run fills. Both show the entry as plain text, clipped to its
 // first 1000 characters; the entry's bytes stay as they were loaded.

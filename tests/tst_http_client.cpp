@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The HTTP client against a scripted loopback server: what goes on the wire,
 // how answers are judged and read, kept connections, cookies and every
 // failure message the user can see.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The whole-fetch deadline as the program ships it: a server that trickles
 // one byte a second would hold a fetch for hours; it fails after a minute.
 #include "http/http_client.h"

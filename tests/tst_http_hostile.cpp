@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hostile and malformed answers fed to the answer reader from memory, each in
 // pieces of several sizes: every one ends as a clear error or the right page,
 // never a crash, an endless wait or a cut page taken for whole.

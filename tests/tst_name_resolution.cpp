@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Name resolution under the fetch's deadline, against a name server that
 // never answers. The test process moves into a network and mount namespace
 // of its own (it must run as root): only the loopback interface, and a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program as the user starts it: the real binary on the X display,
 // driven from outside with the keyboard and the mouse.
 #include "support/scripted_server.h"

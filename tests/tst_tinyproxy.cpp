@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The client through a real HTTP proxy with Basic authentication (Debian's
 // tinyproxy), on loopback, forwarding every request to the test's own server,
 // CONNECT included: that server then speaks TLS inside the tunnel with a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's real file dialogs (Qt's own, not the desktop's), driven by
 // keys as a user would: the open dialog's filters, a name that does not
 // exist, the question before a file is replaced, and the filter kept for the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window with the real browser view, shown on a real X display: what a
 // stand-in view cannot show, such as the focus widget the view makes for
 // itself once it is shown.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The advertiser's logo in the advertisement panel, drawn rather than stored
 // so that the program ships no picture file.
 #pragma once

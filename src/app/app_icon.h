@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's icon, drawn in code: the window's icon at run time, and the
 // PNG files that installing puts into the icon theme, rendered from the same
 // drawing at build time.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The browser view's place in the window. The real one embeds Qt WebEngine;
 // tests can put a scripted one in its place.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // CheckListBox1's view: a QListView that stays answering with a million
 // lines in it.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whether the browser engine can start. Qt WebEngine ends the program on the
 // spot when it cannot find or start its helper process, so the program looks
 // for the helper the way the engine does before it makes the window.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A ring drawn just outside a control while the focus is anywhere inside it,
 // for controls that show no focus of their own (the browser view before its
 // first page). It covers nothing of the control, takes no mouse input and is

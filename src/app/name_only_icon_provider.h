@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Icons and kind names for the file dialogs, told from a file's name and its
 // kind (folder, file, drive) alone. Qt's own provider asks the MIME database,
 // which opens a file and reads it to guess its type: a special file that never

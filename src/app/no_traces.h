@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program keeps no state between runs, yet Qt and the OpenGL driver would
 // each leave files in the user's home: the file dialog's history and last
 // folder, and shader caches. Made at the very start of main, before

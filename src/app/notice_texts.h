@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the notices point at and say about the outside world, kept together so
 // that changing an address, an account or the advertiser touches one file.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The three notices of the main window that take no part in the checks: the
 // link to the program's site, the donation box and the advertisement panel.
 // They are created once with the window and never touched again.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's fonts are given in pixels, as the controls' sizes are, so
 // that a label's text fits its box whatever the screen's dots per inch.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A session that ends (logout, shutdown) sends the program SIGTERM or
 // SIGHUP, and a terminal's Ctrl+C SIGINT. By default each kills it on the
 // spot, and the temporary folder that holds the dialogs' settings and, for

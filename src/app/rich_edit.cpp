@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "rich_edit.h"
 
 TRichEdit::TRichEdit(QWidget *parent) : QWidget(parent)

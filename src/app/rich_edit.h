@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The hidden box RichEdit1 that holds the last page of the automatic run.
 // It is never shown, so it keeps the page's bytes as they came: a text
 // document would take many times an answer page's size and a long time to lay

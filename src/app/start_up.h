@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up and end of the program: create the window, run the event loop,
 // and turn a failure to create the window into the "Application Error" box
 // and exit code 1.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window, its controls and its eleven handlers. The handlers stay
 // thin: each calls into a class of linklist/ or check/ and shows a failure in
 // the error box. (The controls' names are listed in the README.)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // WebBrowser1: the manual check's embedded browser view on Qt WebEngine. It
 // shows nothing until the first navigation; pages that fail to load are shown
 // by the view itself.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Chromium refuses to run as root with its sandbox on. The program's own
 // argument list, as QApplication is to get it: the engine's part after
 // "--webEngineArgs" turns the sandbox off for a root user only. Unlike an

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A hyperlink label that paints its caption itself: one look while the mouse
 // is over it, another while it is away, and a left click opens its address
 // with the desktop's default handler (QDesktopServices, so a handler set

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a screen reader sees of a hyperlink label: a link named by its
 // caption, with one action, "Press", that opens the address as a click does.
 // The label stays out of the tab order; the action needs no focus.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The automatic run's view of the main window: the delay and proxy edits and
 // the "HTTPS" box it reads, Label6, the progress bar, the hidden page box and
 // the boxes. It is handed just those controls, not the window, so it cannot

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The automatic check run: at each tick of the window's timer one entry of the
 // link list is looked up at the search service, and the entry is marked bad
 // when the answer page lacks the marker. Requests are paced by the base delay

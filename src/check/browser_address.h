@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the browser view is given for a query address. The query address is
 // 8-bit and already percent-encoded; the view takes a QUrl.
 #pragma once

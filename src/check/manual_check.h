@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The manual check: "Начать", "Далее" and "Пометить плохую". It keeps no state
 // of its own; the list's selection is its position, and the automatic run's
 // position is never touched here.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Percent-encoding for the two addresses the checks build, the query address
 // and the browser view's form of it. Written by hand: Qt's encoders escape
 // every "%" they meet, and both addresses carry escapes of their own that

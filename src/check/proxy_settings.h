@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // "Apply proxy settings": the window's proxy fields as they stand when a run
 // starts, copied into the run's ProxyParams.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The search query address of one entry: both checks ask the search service
 // whether its index holds a document at the entry's address, with or without
 // a leading "www.".

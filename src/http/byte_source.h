@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where the answer reader gets its bytes: a socket when fetching, memory in
 // tests and fuzzing, so the reader can be fed any answer without a network.
 #pragma once

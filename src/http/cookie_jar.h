@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cookies the search service sets, kept in memory for the program's run
 // and returned on later fetches. Keyed by domain and name: a newer cookie of
 // the same name and domain replaces the older one. Bounded in size and count,

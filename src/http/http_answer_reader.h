@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reads one HTTP answer from a byte source: the status line and headers
 // (interim 1xx heads skipped), then the body by Content-Length, chunked
 // coding or to the close. Strict where framing is at stake and lenient where

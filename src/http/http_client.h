@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's HTTP client (the window's IdHTTP1): fetches one page at a
 // time, blocking the calling thread, directly or through the proxy the caller
 // gives with each fetch. It keeps one connection open between fetches and the cookies

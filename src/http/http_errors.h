@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Why a fetch failed. Every failure carries the message the user sees in the
 // error box; the automatic run shows it and tries the entry again later.
 #pragma once

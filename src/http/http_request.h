@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What goes on the wire for one fetch: the address as sent and the request
 // head, byte for byte. Nothing is encoded or decoded: the search service gets
 // the entry's bytes as the list holds them.

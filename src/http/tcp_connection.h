@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One blocking TCP connection on the calling thread, with a time-out on the
 // connect and on every wait for bytes, and a deadline that no wait may pass,
 // so a server that trickles bytes cannot hold the caller longer than that.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The two file formats of the link list: the link file it loads and the
 // export files it writes. Bytes are taken and written unchanged.
 #pragma once

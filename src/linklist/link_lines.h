@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The line rules of a link file, taken block by block so that a file of any
 // size is read with a fixed block and a line may span blocks:
 // - a line ends at LF; every CR is dropped (the CR of CR LF and a lone CR);

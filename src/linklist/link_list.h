@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The link list: the addresses to check, in file order, each with its bad
 // mark, and the list's selection. It is the model of the window's check list;
 // the view shares selectionModel(), so a click there moves itemIndex(). The

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Many byte strings in one buffer. A QByteArray per entry costs more than the
 // entry itself for a million short addresses; here each entry costs its bytes
 // plus one end offset.

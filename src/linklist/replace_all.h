@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The substring replacement used to clean addresses and to build query
 // addresses. Bytes in, bytes out: no case folding, no character sets.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Entries, pages and wire data are bytes. This is the one place where bytes
 // become text for the screen or for the browser view: valid UTF-8 is taken as
 // UTF-8, anything else as Windows-1251 (the program's own 8-bit code page).

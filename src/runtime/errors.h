@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Failures of the program. Every failure a handler can meet is an Exception
 // carrying the message the user sees; handlers catch Exception at their
 // boundary and hand the message to the error box, so none crosses Qt's event

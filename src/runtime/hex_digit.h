@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The value of one hexadecimal digit, or -1: shared by the integer fields,
 // the chunk sizes of HTTP answers and the percent escapes of addresses.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A periodic timer with the semantics the automatic run is written against,
 // which differ from QTimer's defaults:
 // - an interval of 0 gives no ticks at all (a QTimer at 0 fires continuously);

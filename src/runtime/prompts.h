@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The modal boxes and file dialogs the handlers open. The window supplies the
 // real ones (QMessageBox, QFileDialog); tests supply a scripted set, so every
 // handler can be driven without a person at the screen.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The run-time library's pseudo-random generator: a 32-bit linear congruential
 // state, 0 at program start and never seeded, so every run of the program draws
 // the same sequence of extra delays.

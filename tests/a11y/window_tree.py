@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Pelmik developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The window as a screen reader reads it: the real binary on the
 accessibility bus, read over AT-SPI with pyatspi.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A stand-in for the browser view where a test needs the window but not
 // Chromium: it records the addresses it is sent to and shows nothing.
 #pragma once

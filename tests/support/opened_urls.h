@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Takes the place of the desktop's browser for http and https addresses while
 // it lives, keeping every address the program asked the desktop to open.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Prompts that answer from prepared queues and record what they were shown, so
 // a test drives a handler without a person at the screen. An empty queue
 // answers as a cancel.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A loopback HTTP server for tests that plays scripts: what to send, pauses,
 // and how the connection ends (graceful close, reset, or held open). It runs
 // on a thread of its own, because the client under test blocks the thread

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A real window manager (openbox) on the test's X display, for tests where
 // focus and activation must be the desktop's: which window gets the keys
 // when a box closes, and whether a click reaches a window at all. Started

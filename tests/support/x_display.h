@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Driving a program's windows on the X display from a test, the way a user
 // would: find a window by its title, click into it, type, and ask it to close
 // as a window manager's close button does. Needs DISPLAY and xdotool.
