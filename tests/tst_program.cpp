@@ -267,8 +267,9 @@ private:
 
 // A folder of the test that the program sees as /tmp, so that the test can
 // see afterwards what the program left there. What the display needs from the
-// real /tmp (the X server's socket, xvfb-run's authority file) and the given
-// folders of the test that lie there stay where they were.
+// real /tmp (the X server's socket, xvfb-run's authority file), the program's
+// own folder (a build in a clone under /tmp) and the given folders of the
+// test that lie there stay where they were.
 class StandInTmp
 {
 public:
@@ -278,7 +279,8 @@ public:
         QDir().mkpath(folder);
         ::chmod(QFile::encodeName(folder).constData(), 01777);
         QStringList kept = keep;
-        kept << QStringLiteral("/tmp/.X11-unix") << qEnvironmentVariable("XAUTHORITY");
+        kept << QStringLiteral("/tmp/.X11-unix") << qEnvironmentVariable("XAUTHORITY")
+             << QFileInfo(qEnvironmentVariable("PELMIK_BINARY")).absolutePath();
         for (const QString &path : kept) {
             if (!path.startsWith(QStringLiteral("/tmp/")) || !QFileInfo::exists(path))
                 continue;
