@@ -125,7 +125,8 @@ void TForm1::setUpControls(const BrowserFactory &browserFactory)
 {
     ui->setupUi(this);
 
-    // The form gives the red captions their size in pixels.
+    // The form gives the red captions their size in pixels, in a property of
+    // their own: its font property knows only points.
     for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         const QVariant pixels = control->property("pixelSize");
         if (pixels.isValid())
@@ -164,12 +165,12 @@ void TForm1::putBrowserInPlace(const BrowserFactory &browserFactory)
 {
     QWidget *place = ui->WebBrowser1;
     WebBrowser1 = browserFactory ? browserFactory(this) : new WebBrowser(this);
+    WebBrowser1->setObjectName(place->objectName());
     WebBrowser1->setGeometry(place->geometry());
     WebBrowser1->setAccessibleName(place->accessibleName());
     WebBrowser1->stackUnder(place);
     delete place;
     ui->WebBrowser1 = nullptr;
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
 }
 
 // The names a screen reader says for the controls the form does not name:
