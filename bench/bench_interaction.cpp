@@ -502,13 +502,17 @@ Window programWindow(ReadyPrompts &prompts)
     auto *form = new TForm1(&prompts);
     Window w;
     w.top = form;
-    w.list = form->CheckListBox1;
+    // The window keeps its controls to itself; they are found by their names.
+    const auto button = [form](const char *name) {
+        return form->findChild<QPushButton *>(QLatin1String(name));
+    };
+    w.list = form->findChild<QListView *>(QStringLiteral("CheckListBox1"));
     w.model = &form->links();
-    w.load = form->BitBtn1;
-    w.start = form->Button2;
-    w.next = form->Button1;
-    w.exportGood = form->Button5;
-    w.exportBad = form->Button6;
+    w.load = button("BitBtn1");
+    w.start = button("Button2");
+    w.next = button("Button1");
+    w.exportGood = button("Button5");
+    w.exportBad = button("Button6");
     w.marked = [form](int row) { return form->links().isBad(row); };
     w.count = [form] { return form->links().count(); };
     w.setOpenName = [&prompts](const QString &n) { prompts.openName = n; };

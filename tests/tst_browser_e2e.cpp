@@ -11,6 +11,7 @@
 #include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "runtime/errors.h"
+#include "support/form_controls.h"
 #include "support/scripted_prompts.h"
 
 #include <QNetworkProxy>
@@ -83,7 +84,7 @@ void TestBrowserE2E::startShowsTheQueryThroughTheView()
 {
     ScriptedPrompts prompts;
     TForm1 form(&prompts);
-    auto *browser = qobject_cast<WebBrowser *>(form.WebBrowser1);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(form).WebBrowser1);
     QVERIFY(browser);
     QVERIFY(browser->view()->url().isEmpty());
     form.links().append("example.com");
@@ -91,7 +92,7 @@ void TestBrowserE2E::startShowsTheQueryThroughTheView()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
-    form.Button2->click();
+    controlsOf(form).Button2->click();
     QVERIFY(loaded.wait(60000));
     QVERIFY(loaded.first().first().toBool());
     QVERIFY(prompts.errors.isEmpty());
@@ -160,7 +161,7 @@ void TestBrowserE2E::entriesThroughStartAndNext()
 
     ScriptedPrompts prompts;
     TForm1 form(&prompts);
-    auto *browser = qobject_cast<WebBrowser *>(form.WebBrowser1);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(form).WebBrowser1);
     QVERIFY(browser);
     form.links().append(entry);
     form.links().append("b.example");
@@ -179,12 +180,12 @@ void TestBrowserE2E::entriesThroughStartAndNext()
             QVERIFY(loaded.wait(60000));
     };
 
-    press(form.Button2, !refused);
+    press(controlsOf(form).Button2, !refused);
     QCOMPARE(form.links().itemIndex(), 0);
-    press(form.Button1, true);
+    press(controlsOf(form).Button1, true);
     QCOMPARE(form.links().itemIndex(), 1);
     const QUrl shownBefore = browser->view()->url();
-    press(form.Button1, !refused);
+    press(controlsOf(form).Button1, !refused);
     QCOMPARE(form.links().itemIndex(), 2);
 
     if (refused) {

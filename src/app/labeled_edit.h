@@ -13,12 +13,24 @@ class QLabel;
 class TLabeledEdit : public QLineEdit
 {
     Q_OBJECT
+    // The label's caption, as the form gives it.
+    Q_PROPERTY(QString labelText READ labelText WRITE setLabelText)
 public:
-    TLabeledEdit(const QString &labelText, QWidget *form);
+    // The label is made at once beside the edit, so that it stacks just above
+    // it; it takes the edit's name with "Label" after it.
+    explicit TLabeledEdit(QWidget *form);
 
     QLabel *EditLabel() const { return m_label; }
-    void place(int left, int top, int width, int height);
+    QString labelText() const;
+    void setLabelText(const QString &text);
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Puts the label above the edit, as wide as its caption.
+    void placeLabel();
+
     QLabel *m_label;
 };

@@ -1,33 +1,31 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The main window, its controls and its eleven handlers. The handlers stay
-// thin: each calls into a class of linklist/ or check/ and shows a failure in
-// the error box. (The controls' names are listed in the README.)
+// The main window and its eleven handlers. The controls, their places,
+// captions and names are in the form unit1.ui; they stay private, and tests
+// reach them by those names. The handlers stay thin: each calls into a class
+// of linklist/ or check/ and shows a failure in the error box. (The
+// controls' names are listed in the README.)
 #pragma once
 
 #include "browser_widget.h"
 #include "http/http_client.h"
 #include "notices.h"
-#include "rich_edit.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QListView;
-class QProgressBar;
-class QPushButton;
+namespace Ui
+{
+class TForm1;
+}
 class AutoRun;
 class IntervalTimer;
 class LinkList;
 class ListFiles;
 class ManualCheck;
 class Prompts;
-class TLabeledEdit;
 class WindowAutoRunView;
 
 class TForm1 : public QWidget
@@ -47,24 +45,6 @@ public:
     Prompts &prompts() const { return *m_prompts; }
     AutoRun &autoRun() const { return *m_autoRun; }
 
-    // The controls.
-    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
-        *Button9, *BitBtn1;
-    TRichEdit *RichEdit1;
-    TLabeledEdit *LabeledEdit1, *LabeledEdit2, *LabeledEdit3, *LabeledEdit4, *LabeledEdit5,
-        *LabeledEdit6;
-    QListView *CheckListBox1;
-    BrowserWidget *WebBrowser1;
-    QProgressBar *ProgressBar1;
-    QCheckBox *CheckBox1, *CheckBox2;
-    // "HTTPS": the automatic run asks the search service over HTTPS.
-    QCheckBox *CheckBox3;
-    QFrame *Bevel1, *Bevel2;
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
-    Notices notices;
-    IntervalTimer *Timer1;
-    HttpClient IdHTTP1;
-
 public slots:
     void BitBtn1Click();
     void Button4Click();
@@ -79,13 +59,22 @@ public slots:
     void Timer1Timer();
 
 private:
-    void createControls(const BrowserFactory &browserFactory);
+    void setUpControls(const BrowserFactory &browserFactory);
+    void putBrowserInPlace(const BrowserFactory &browserFactory);
     void nameForScreenReaders();
     void addManualCheckKeys();
-    void setTabOrder();
+    void layTabOrder();
     void wireEvents();
     // Runs one handler's work; a failure ends it and goes to the error box.
     void guarded(const std::function<void()> &work);
+
+    // The controls the form holds; the browser view, the notices and the
+    // timer are made here.
+    std::unique_ptr<Ui::TForm1> ui;
+    BrowserWidget *WebBrowser1;
+    Notices notices;
+    IntervalTimer *Timer1;
+    HttpClient IdHTTP1;
 
     std::unique_ptr<Prompts> m_ownPrompts;
     Prompts *m_prompts;
