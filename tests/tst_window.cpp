@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "app/app_title.h"
 #include "app/labeled_edit.h"
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_label.h"
 #include "app/window_prompts.h"
 #include "linklist/link_list.h"
-#include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
 #include "support/fake_browser.h"
 #include "support/scripted_prompts.h"

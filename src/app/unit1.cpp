@@ -3,16 +3,16 @@
 
 #include "unit1.h"
 
+#include "app_title.h"
 #include "check/auto_run.h"
 #include "check/manual_check.h"
 #include "check_list_view.h"
 #include "focus_frame.h"
 #include "labeled_edit.h"
 #include "linklist/link_list.h"
-#include "linklist/list_files.h"
+#include "list_files.h"
 #include "pixel_font.h"
 #include "rich_edit.h"
-#include "runtime/app_title.h"
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
@@ -122,8 +122,7 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
     m_autoRunView = std::make_unique<WindowAutoRunView>(AutoRunControls{
-        LabeledEdit1, LabeledEdit6, CheckBox1, LabeledEdit2, LabeledEdit3, CheckBox2, LabeledEdit4,
-        LabeledEdit5, CheckBox3, Label6, ProgressBar1, RichEdit1, m_prompts, Bevel2});
+        LabeledEdit1, LabeledEdit6, Label6, ProgressBar1, RichEdit1, m_prompts, Bevel2});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
 }
@@ -395,7 +394,19 @@ void TForm1::Button3Click()
 
 void TForm1::Button7Click()
 {
-    guarded([this] { m_autoRun->start(); });
+    guarded([this] { m_autoRun->start(proxyFields(), CheckBox3->isChecked()); });
+}
+
+ProxyFields TForm1::proxyFields() const
+{
+    ProxyFields fields;
+    fields.useProxy = CheckBox1->isChecked();
+    fields.address = LabeledEdit2->text();
+    fields.port = LabeledEdit3->text();
+    fields.authentication = CheckBox2->isChecked();
+    fields.login = LabeledEdit4->text();
+    fields.password = LabeledEdit5->text();
+    return fields;
 }
 
 void TForm1::Button8Click()

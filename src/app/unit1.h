@@ -27,6 +27,7 @@ class LinkList;
 class ListFiles;
 class ManualCheck;
 class Prompts;
+struct ProxyFields;
 class TLabeledEdit;
 class WindowAutoRunView;
 
@@ -84,6 +85,8 @@ private:
     void addManualCheckKeys();
     void setTabOrder();
     void wireEvents();
+    // The proxy fields as they stand, handed to the run at "Старт автомата".
+    ProxyFields proxyFields() const;
     // Runs one handler's work; a failure ends it and goes to the error box.
     void guarded(const std::function<void()> &work);
 
