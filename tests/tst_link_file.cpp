@@ -276,7 +276,7 @@ void TestLinkFile::loadFailureKeepsList()
     QFETCH(QString, boxText);
     QFETCH(bool, needsNonRoot);
     if (needsNonRoot && ::geteuid() == 0)
-        QSKIP("root reads every file");
+        QSKIP("root reads every file: tst_link_file_unprivileged runs this row as nobody");
 
     writeFile(path("plain.txt"), "x.example\n");
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
@@ -581,7 +581,7 @@ void TestLinkFile::exportFailure()
     QFETCH(QString, message);
     QFETCH(bool, needsNonRoot);
     if (needsNonRoot && ::geteuid() == 0)
-        QSKIP("root writes every file");
+        QSKIP("root writes every file: tst_link_file_unprivileged runs this row as nobody");
     if (name.startsWith('/') && !QFileInfo(name).isWritable())
         QSKIP("no writable /dev/full here");
 
