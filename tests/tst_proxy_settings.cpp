@@ -7,6 +7,7 @@
 #include "check/proxy_settings.h"
 #include "http/http_client.h"
 #include "runtime/errors.h"
+#include "support/client_fetch.h"
 #include "support/scripted_server.h"
 
 #include <QtTest>
@@ -120,7 +121,7 @@ void TestProxySettings::proxyFieldsOnTheWire()
     QFETCH(QByteArray, authorization);
 
     ScriptedServer server;
-    server.enqueue(Script().send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"));
+    server.enqueue(Script().send(okAnswer("page")));
     HttpClient client;
     ProxyParams proxy;
     for (ProxyFields fields : starts) {
@@ -130,7 +131,7 @@ void TestProxySettings::proxyFieldsOnTheWire()
     // Direct goes to the server by its own address; through the proxy the
     // address names a host that does not exist.
     const QByteArray url = viaProxy ? QByteArray("http://search.fake/q") : server.url("/q");
-    QCOMPARE(client.get(url, proxy), QByteArray("page"));
+    QCOMPARE(fetch(client, url, proxy).page, QByteArray("page"));
     const QByteArray head = server.requests().value(0).head;
     QCOMPARE(head.startsWith("GET http://search.fake:80/q HTTP/1.1\r\n"), viaProxy);
     QCOMPARE(head.startsWith("GET /q HTTP/1.1\r\n"), !viaProxy);
@@ -175,12 +176,12 @@ void TestProxySettings::basicAuthenticationOnTheWire()
     QFETCH(QByteArray, line);
 
     ScriptedServer server;
-    server.enqueue(Script().send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    server.enqueue(Script().send(okAnswer("ok")));
     HttpClient client;
     ProxyParams proxy;
     applyProxySettings({true, "127.0.0.1", QString::number(server.port()), true, login, password},
                        proxy);
-    QCOMPARE(client.get("http://search.fake/", proxy), QByteArray("ok"));
+    QCOMPARE(fetch(client, "http://search.fake/", proxy).page, QByteArray("ok"));
     const QByteArray head = server.requests().value(0).head;
     QVERIFY2(head.contains("\r\n" + line), head.constData());
     QVERIFY(head.endsWith(line + "\r\n"));
