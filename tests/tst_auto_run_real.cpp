@@ -6,11 +6,11 @@
 // with real X input (xdotool). The user is played by a thread of its own,
 // which sees only what is on the screen, while the window's thread runs the
 // event loop and, inside it, the boxes' nested loops.
+#include "app/app_title.h"
 #include "app/labeled_edit.h"
 #include "app/unit1.h"
 #include "check/auto_run.h"
 #include "linklist/link_list.h"
-#include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
 #include "runtime/prompts.h"
 #include "support/fake_browser.h"

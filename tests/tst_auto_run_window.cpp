@@ -4,13 +4,13 @@
 // The automatic run through the window, with the real HTTP client reaching a
 // loopback server through the window's proxy fields: the server plays both the
 // proxy and the search service, so nothing leaves the machine.
+#include "app/app_title.h"
 #include "app/labeled_edit.h"
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "check/auto_run.h"
 #include "check/query_url.h"
 #include "linklist/link_list.h"
-#include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
 #include "support/fake_browser.h"
 #include "support/form_controls.h"

@@ -4,15 +4,15 @@
 // The manual check through the real browser view: Chromium is pointed at a
 // proxy on 127.0.0.1 (the application proxy), so the query never leaves the
 // machine and the proxy sees exactly the address the view asked for.
-#include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
-#include "app/web_engine_arguments.h"
 #include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "runtime/errors.h"
 #include "support/form_controls.h"
+#include "support/query_addresses.h"
 #include "support/scripted_prompts.h"
+#include "support/web_engine_test_main.h"
 
 #include <QNetworkProxy>
 #include <QPushButton>
@@ -138,18 +138,8 @@ QList<QByteArray> queries(const QList<QByteArray> &lines)
 // saw is compared byte for byte.
 void TestBrowserE2E::entriesThroughStartAndNext_data()
 {
-    QTest::addColumn<QByteArray>("entry");
-    QTest::addColumn<QByteArray>("onTheWire"); // the entry's part; empty when refused
-
-    const QByteArray cyrillic("%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84");
-    QTest::newRow("utf-8 letters") << QByteArray("пример.рф") << cyrillic;
-    QTest::newRow("windows-1251 letters")
-        << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4") << cyrillic;
-    QTest::newRow("ampersand") << QByteArray("a.example/?x=1&y=2")
-                               << QByteArray("a.example/?x=1%26y=2");
-    QTest::newRow("stray percent") << QByteArray("a.example/%zz") << QByteArray("a.example/%25zz");
-    // QUrl holds an escaped unreserved character as the character itself.
-    QTest::newRow("valid escape") << QByteArray("a.example/%41") << QByteArray("a.example/A");
+    // The entry's part of the address on the wire; empty when refused.
+    addQueryAddressRows();
     // Its query is over 2 MiB long, more than the view navigates to.
     QTest::newRow("over-long entry") << QByteArray(1'100'000, 'a') << QByteArray();
 }
@@ -157,7 +147,7 @@ void TestBrowserE2E::entriesThroughStartAndNext_data()
 void TestBrowserE2E::entriesThroughStartAndNext()
 {
     QFETCH(QByteArray, entry);
-    QFETCH(QByteArray, onTheWire);
+    QFETCH(QByteArray, encoded);
 
     ScriptedPrompts prompts;
     TForm1 form(&prompts);
@@ -170,7 +160,7 @@ void TestBrowserE2E::entriesThroughStartAndNext()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     m_proxy.requestLines.clear();
 
-    const bool refused = onTheWire.isEmpty();
+    const bool refused = encoded.isEmpty();
     const QByteArray other = requestLine("b.example");
     QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
     const auto press = [&](QPushButton *button, bool loads) {
@@ -200,7 +190,7 @@ void TestBrowserE2E::entriesThroughStartAndNext()
         QCOMPARE(form.links().text(2), entry);
     } else {
         QCOMPARE(prompts.errors, QStringList());
-        const QByteArray mine = requestLine(onTheWire);
+        const QByteArray mine = requestLine(encoded);
         QCOMPARE(queries(m_proxy.requestLines), (QList<QByteArray>{mine, other, mine}));
     }
 }
@@ -219,15 +209,6 @@ void TestBrowserE2E::refusedNavigationIsReported()
     QVERIFY(browser.view()->url().isEmpty());
 }
 
-int main(int argc, char *argv[])
-{
-    // The view drawn and the engine switched as the program does it; the
-    // test's own options stay for qExec.
-    drawBrowserViewInSoftware();
-    WebEngineArguments arguments(argc, argv);
-    QApplication app(arguments.argc(), arguments.argv());
-    TestBrowserE2E test;
-    return QTest::qExec(&test, argc, argv);
-}
+PELMIK_WEB_ENGINE_TEST_MAIN(TestBrowserE2E)
 
 #include "tst_browser_e2e.moc"

@@ -1,16 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "app/app_title.h"
 #include "app/labeled_edit.h"
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_label.h"
 #include "app/window_prompts.h"
 #include "linklist/link_list.h"
-#include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
 #include "support/fake_browser.h"
 #include "support/form_controls.h"
+#include "support/notice_layout.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
@@ -105,6 +106,8 @@ private slots:
     void startState();
     void geometry_data();
     void geometry();
+    void noticesPlaced_data();
+    void noticesPlaced();
     void httpsBoxInFreeSpace();
     void tabOrder();
     void returnPressesTheFocusedButton_data();
@@ -183,7 +186,6 @@ void TestWindow::geometry_data()
     row("Button5", {32, 504, 193, 25}, "Выигрузить хорошие URL");
     row("Button6", {32, 536, 193, 25}, "Выгрузить битые URL");
     row("ProgressBar1", {312, 503, 321, 17});
-    row("RichEdit2", {720, 440, 305, 185});
     row("LabeledEdit2", {424, 542, 121, 19}, "");
     row("LabeledEdit2Label", {424, 529, -1, 13}, "IP прокси");
     row("LabeledEdit3", {552, 542, 121, 19}, "");
@@ -197,7 +199,6 @@ void TestWindow::geometry_data()
     row("CheckBox3", {312, 560, 97, 17}, "HTTPS");
     row("Button8", {472, 473, 57, 25}, "Пауза");
     row("Button9", {536, 473, 73, 25}, "Продолжить");
-    row("Panel1", {361, 676, 345, 57});
     row("LabeledEdit6", {464, 442, 121, 19}, "4000");
     row("LabeledEdit6Label", {464, 429, -1, 13}, "Случайная добавка до");
     row("Bevel1", {268, 4, 789, 381});
@@ -210,8 +211,6 @@ void TestWindow::geometry_data()
         "проверки выгрузите список битых ссылок и проверьте его в ручном режиме!");
     row("Label5", {280, 605, 53, 13}, "Проверка:");
     row("Label6", {336, 606, 3, 13}, "");
-    row("Label11", {360, 662, 54, 13}, "Реклама:");
-    row("VrWebLabel1", {696, 408, 337, 25});
 }
 
 void TestWindow::geometry()
@@ -240,6 +239,19 @@ void TestWindow::geometry()
     else if (auto *e = qobject_cast<QLineEdit *>(widget))
         shown = e->text();
     QCOMPARE(shown, text);
+}
+
+// The notices stand on the window as on a bare form: their places, texts
+// and fonts are those of the notices' own table.
+void TestWindow::noticesPlaced_data()
+{
+    addNoticeLayoutRows();
+}
+
+void TestWindow::noticesPlaced()
+{
+    Fixture f;
+    verifyNoticeLayout(*f.form);
 }
 
 // The one control beyond the original window sits inside the automatic

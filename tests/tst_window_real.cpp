@@ -5,15 +5,14 @@
 // stand-in view cannot show, such as the focus widget the view makes for
 // itself once it is shown.
 #include "app/labeled_edit.h"
-#include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
-#include "app/web_engine_arguments.h"
 #include "app/window_auto_run_view.h"
 #include "linklist/link_list.h"
 #include "support/form_controls.h"
 #include "support/scripted_prompts.h"
 #include "support/scripted_server.h"
+#include "support/web_engine_test_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -310,15 +309,6 @@ void TestWindowReal::longEntryStaysBeneath()
     QVERIFY(onScreen(w, free) != freeBefore);
 }
 
-int main(int argc, char *argv[])
-{
-    // The view drawn and the engine switched as the program does it; the
-    // test's own options stay for qExec.
-    drawBrowserViewInSoftware();
-    WebEngineArguments arguments(argc, argv);
-    QApplication app(arguments.argc(), arguments.argv());
-    TestWindowReal test;
-    return QTest::qExec(&test, argc, argv);
-}
+PELMIK_WEB_ENGINE_TEST_MAIN(TestWindowReal)
 
 #include "tst_window_real.moc"

@@ -4,14 +4,14 @@
 #include "unit1.h"
 #include "ui_unit1.h"
 
+#include "app_title.h"
 #include "check/auto_run.h"
 #include "check/manual_check.h"
 #include "check_list_view.h"
 #include "focus_frame.h"
 #include "linklist/link_list.h"
-#include "linklist/list_files.h"
+#include "list_files.h"
 #include "pixel_font.h"
-#include "runtime/app_title.h"
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
@@ -109,9 +109,8 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
     m_autoRunView = std::make_unique<WindowAutoRunView>(AutoRunControls{
-        ui->LabeledEdit1, ui->LabeledEdit6, ui->CheckBox1, ui->LabeledEdit2, ui->LabeledEdit3,
-        ui->CheckBox2, ui->LabeledEdit4, ui->LabeledEdit5, ui->CheckBox3, ui->Label6,
-        ui->ProgressBar1, ui->RichEdit1, m_prompts, ui->Bevel2});
+        ui->LabeledEdit1, ui->LabeledEdit6, ui->Label6, ui->ProgressBar1, ui->RichEdit1, m_prompts,
+        ui->Bevel2});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
 }
@@ -300,7 +299,19 @@ void TForm1::Button3Click()
 
 void TForm1::Button7Click()
 {
-    guarded([this] { m_autoRun->start(); });
+    guarded([this] { m_autoRun->start(proxyFields(), ui->CheckBox3->isChecked()); });
+}
+
+ProxyFields TForm1::proxyFields() const
+{
+    ProxyFields fields;
+    fields.useProxy = ui->CheckBox1->isChecked();
+    fields.address = ui->LabeledEdit2->text();
+    fields.port = ui->LabeledEdit3->text();
+    fields.authentication = ui->CheckBox2->isChecked();
+    fields.login = ui->LabeledEdit4->text();
+    fields.password = ui->LabeledEdit5->text();
+    return fields;
 }
 
 void TForm1::Button8Click()

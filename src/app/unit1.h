@@ -26,6 +26,7 @@ class LinkList;
 class ListFiles;
 class ManualCheck;
 class Prompts;
+struct ProxyFields;
 class WindowAutoRunView;
 
 class TForm1 : public QWidget
@@ -65,6 +66,8 @@ private:
     void addManualCheckKeys();
     void layTabOrder();
     void wireEvents();
+    // The proxy fields as they stand, handed to the run at "Старт автомата".
+    ProxyFields proxyFields() const;
     // Runs one handler's work; a failure ends it and goes to the error box.
     void guarded(const std::function<void()> &work);
 

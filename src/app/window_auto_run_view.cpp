@@ -7,7 +7,6 @@
 #include "runtime/display_text.h"
 #include "runtime/prompts.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -22,23 +21,6 @@ QString WindowAutoRunView::baseDelayText() const
 QString WindowAutoRunView::extraDelayText() const
 {
     return m_controls.extraDelay->text();
-}
-
-ProxyFields WindowAutoRunView::proxyFields() const
-{
-    ProxyFields fields;
-    fields.useProxy = m_controls.useProxy->isChecked();
-    fields.address = m_controls.proxyAddress->text();
-    fields.port = m_controls.proxyPort->text();
-    fields.authentication = m_controls.authentication->isChecked();
-    fields.login = m_controls.proxyLogin->text();
-    fields.password = m_controls.proxyPassword->text();
-    return fields;
-}
-
-bool WindowAutoRunView::httpsChecked() const
-{
-    return m_controls.https->isChecked();
 }
 
 void WindowAutoRunView::showEntry(const QByteArray &entry)

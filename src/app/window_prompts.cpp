@@ -3,8 +3,8 @@
 
 #include "window_prompts.h"
 
+#include "app_title.h"
 #include "name_only_icon_provider.h"
-#include "runtime/app_title.h"
 #include "runtime/errors.h"
 
 #include <QApplication>

@@ -32,8 +32,6 @@ public:
 
     virtual QString baseDelayText() const = 0;  // "Задержка обращения (мс)"
     virtual QString extraDelayText() const = 0; // "Случайная добавка до"
-    virtual ProxyFields proxyFields() const = 0;
-    virtual bool httpsChecked() const = 0; // "HTTPS"
 
     // The entry being checked (Label6).
     virtual void showEntry(const QByteArray &entry) = 0;
@@ -82,10 +80,11 @@ public:
     AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, AutoRunView &view,
             RandomGenerator &random, QObject *parent = nullptr);
 
-    // "Старт автомата". Reads "HTTPS" first, then applies the proxy fields.
+    // "Старт автомата", handed the proxy fields and the "HTTPS" box as they
+    // stand at the click: takes "HTTPS" first, then applies the proxy fields.
     // Throws on a bad proxy port or a bad base delay; what was done before
     // the failure stays done.
-    void start();
+    void start(const ProxyFields &proxy, bool https);
     // "Пауза".
     void pause();
     // "Продолжить": the run goes on at AutoPos with the timer's last interval.
@@ -101,7 +100,7 @@ public:
     // The proxy every fetch goes through: what the last Start applied, kept
     // for the program's run.
     const ProxyParams &proxy() const { return m_proxy; }
-    // Whether the run asks over HTTPS: what the last Start read.
+    // Whether the run asks over HTTPS: what the last Start was handed.
     bool https() const { return m_https; }
 
     // Whether the page holds the marker, matched case-sensitively anywhere.

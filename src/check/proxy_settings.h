@@ -20,6 +20,6 @@ struct ProxyFields {
 
 // A cleared box changes nothing, so a proxy or credentials applied once stay
 // in force. A port text that is not an integer throws EConvertError, and one
-// outside 0-65535 throws Exception "Invalid proxy port: N", both after
+// outside 0-65535 checkedProxyPort()'s "Invalid proxy port: N", both after
 // ProxyServer has already been changed and leaving the port as it was.
 void applyProxySettings(const ProxyFields &fields, ProxyParams &params);

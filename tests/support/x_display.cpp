@@ -25,7 +25,9 @@ bool xdotool(const QStringList &args, QByteArray *out = nullptr)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+} // namespace
+
+quint32 XDisplay::atom(xcb_connection_t *connection, const char *name)
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
@@ -33,8 +35,6 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     free(reply);
     return result;
 }
-
-} // namespace
 
 QList<quint32> XDisplay::windows(const QString &titlePattern)
 {

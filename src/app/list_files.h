@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The Load, Export good and Export bad commands: the dialogs, the names they
-// remember, and the files. Failures throw (EInOutError); the window catches
+// The Load, Export good and Export bad commands: the dialogs, the filters
+// they offer and the names they remember (the filter chosen last is kept by
+// WindowPrompts beside them), and the files. Failures throw (EInOutError); the window catches
 // them at its handler boundary and shows the error box.
 #pragma once
 
