@@ -57,6 +57,8 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+using namespace pelmik;
+
 extern char **environ;
 
 namespace

@@ -31,6 +31,8 @@
 #include <memory>
 #include <thread>
 
+using namespace pelmik;
+
 namespace
 {
 

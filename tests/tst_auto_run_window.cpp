@@ -32,6 +32,8 @@
 #include <atomic>
 #include <memory>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -20,6 +20,8 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace pelmik;
+
 using Entries = QList<QByteArray>;
 
 namespace

@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+using namespace pelmik;
+
 namespace
 {
 

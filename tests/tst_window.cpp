@@ -28,6 +28,8 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -1,25 +1,25 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "unit1.h"
+#include "app/unit1.h"
 
+#include "app/check_list_view.h"
+#include "app/focus_frame.h"
+#include "app/labeled_edit.h"
+#include "app/pixel_font.h"
+#include "app/rich_edit.h"
+#include "app/version.h"
+#include "app/web_browser.h"
+#include "app/window_auto_run_view.h"
+#include "app/window_prompts.h"
 #include "check/auto_run.h"
 #include "check/manual_check.h"
-#include "check_list_view.h"
-#include "focus_frame.h"
-#include "labeled_edit.h"
 #include "linklist/link_list.h"
 #include "linklist/list_files.h"
-#include "pixel_font.h"
-#include "rich_edit.h"
 #include "runtime/app_title.h"
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
-#include "version.h"
-#include "web_browser.h"
-#include "window_auto_run_view.h"
-#include "window_prompts.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -31,6 +31,9 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -414,3 +417,5 @@ void TForm1::Timer1Timer()
 {
     guarded([this] { m_autoRun->tick(); });
 }
+
+} // namespace pelmik

@@ -7,6 +7,9 @@
 #include "runtime/errors.h"
 #include "runtime/int_field.h"
 
+namespace pelmik
+{
+
 void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
 {
     if (!fields.useProxy)
@@ -28,3 +31,5 @@ void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
         params.ProxyPassword = ansiText(fields.password);
     }
 }
+
+} // namespace pelmik

@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QUrl>
 
+namespace pelmik
+{
+
 class OpenedUrls : public QObject
 {
     Q_OBJECT
@@ -21,3 +24,5 @@ public:
 public slots:
     void open(const QUrl &url) { urls << url; }
 };
+
+} // namespace pelmik

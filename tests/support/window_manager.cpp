@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "window_manager.h"
+#include "support/window_manager.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -9,6 +9,9 @@
 #include <cstring>
 #include <sys/prctl.h>
 #include <xcb/xcb.h>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -111,3 +114,5 @@ WindowManager::~WindowManager()
         m_process.waitForFinished(5000);
     }
 }
+
+} // namespace pelmik

@@ -10,6 +10,9 @@
 #include <QPoint>
 #include <QString>
 
+namespace pelmik
+{
+
 namespace XDisplay
 {
 
@@ -31,3 +34,5 @@ bool requestClose(quint32 window);
 quint32 activeWindow();
 
 } // namespace XDisplay
+
+} // namespace pelmik
