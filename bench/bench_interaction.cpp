@@ -68,6 +68,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace pelmik;
+
 extern char **environ;
 
 namespace

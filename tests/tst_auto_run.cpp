@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+using namespace pelmik;
+
 namespace
 {
 

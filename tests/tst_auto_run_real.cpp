@@ -32,6 +32,8 @@
 #include <memory>
 #include <thread>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -33,6 +33,8 @@
 #include <atomic>
 #include <memory>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -21,6 +21,8 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+using namespace pelmik;
+
 namespace
 {
 

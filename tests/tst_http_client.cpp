@@ -19,6 +19,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace pelmik;
+
 Q_DECLARE_METATYPE(ProxyParams)
 Q_DECLARE_METATYPE(Script)
 

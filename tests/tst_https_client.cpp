@@ -15,6 +15,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace pelmik;
+
 Q_DECLARE_METATYPE(Script)
 
 namespace

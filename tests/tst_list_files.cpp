@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace pelmik;
+
 class TestListFiles : public QObject
 {
     Q_OBJECT

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+using namespace pelmik;
+
 Q_DECLARE_METATYPE(QList<ProxyFields>)
 Q_DECLARE_METATYPE(ProxyParams)
 

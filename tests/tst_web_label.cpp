@@ -7,6 +7,8 @@
 #include <QEnterEvent>
 #include <QtTest>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -30,6 +30,8 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -26,6 +26,8 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app_title.h"
+#include "app/app_title.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+namespace pelmik
+{
 
 QString applicationTitleFor(const QString &executablePath)
 {
@@ -21,3 +24,5 @@ QString applicationTitle()
 {
     return applicationTitleFor(QCoreApplication::applicationFilePath());
 }
+
+} // namespace pelmik

@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "labeled_edit.h"
+#include "app/labeled_edit.h"
 
 #include <QLabel>
+
+namespace pelmik
+{
 
 TLabeledEdit::TLabeledEdit(QWidget *form) : QLineEdit(form), m_label(new QLabel(form))
 {
@@ -40,3 +43,5 @@ void TLabeledEdit::placeLabel()
     const QRect edit = geometry();
     m_label->setGeometry(edit.left(), edit.top() - 13, m_label->sizeHint().width(), 13);
 }
+
+} // namespace pelmik

@@ -1,11 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "list_files.h"
+#include "app/list_files.h"
 
 #include "linklist/link_file.h"
 #include "linklist/link_list.h"
 #include "runtime/prompts.h"
+
+namespace pelmik
+{
 
 ListFiles::ListFiles(LinkList &list, Prompts &prompts) : m_list(list), m_prompts(prompts) {}
 
@@ -42,3 +45,5 @@ void ListFiles::exportMarked(bool bad)
     m_saveName = *name;
     exportLinks(*name, m_list, bad);
 }
+
+} // namespace pelmik

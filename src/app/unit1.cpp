@@ -1,25 +1,25 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "unit1.h"
+#include "app/unit1.h"
 #include "ui_unit1.h"
 
-#include "app_title.h"
+#include "app/app_title.h"
+#include "app/check_list_view.h"
+#include "app/focus_frame.h"
+#include "app/list_files.h"
+#include "app/pixel_font.h"
+#include "app/version.h"
+#include "app/web_browser.h"
+#include "app/web_label.h"
+#include "app/window_auto_run_view.h"
+#include "app/window_prompts.h"
 #include "check/auto_run.h"
 #include "check/manual_check.h"
-#include "check_list_view.h"
-#include "focus_frame.h"
 #include "linklist/link_list.h"
-#include "list_files.h"
-#include "pixel_font.h"
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
-#include "version.h"
-#include "web_browser.h"
-#include "web_label.h"
-#include "window_auto_run_view.h"
-#include "window_prompts.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -27,6 +27,9 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -108,9 +111,9 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
 
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
-    m_autoRunView = std::make_unique<WindowAutoRunView>(AutoRunControls{
-        ui->LabeledEdit1, ui->LabeledEdit6, ui->Label6, ui->ProgressBar1, ui->RichEdit1, m_prompts,
-        ui->Bevel2});
+    m_autoRunView = std::make_unique<WindowAutoRunView>(
+        AutoRunControls{ui->LabeledEdit1, ui->LabeledEdit6, ui->Label6, ui->ProgressBar1,
+                        ui->RichEdit1, m_prompts, ui->Bevel2});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
 }
@@ -330,3 +333,5 @@ void TForm1::Timer1Timer()
 {
     guarded([this] { m_autoRun->tick(); });
 }
+
+} // namespace pelmik

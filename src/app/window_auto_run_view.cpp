@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "window_auto_run_view.h"
+#include "app/window_auto_run_view.h"
 
-#include "rich_edit.h"
+#include "app/rich_edit.h"
 #include "runtime/display_text.h"
 #include "runtime/prompts.h"
 
@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+
+namespace pelmik
+{
 
 QString WindowAutoRunView::baseDelayText() const
 {
@@ -97,3 +100,5 @@ void WindowAutoRunView::deliverWaitingInput()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 }
+
+} // namespace pelmik

@@ -17,6 +17,9 @@
 #include <limits>
 #include <new>
 
+namespace pelmik
+{
+
 namespace
 {
 
@@ -260,3 +263,5 @@ void AutoRun::runTick()
     ++m_autoPos;
     m_view.setProgressPosition(m_autoPos);
 }
+
+} // namespace pelmik

@@ -6,6 +6,9 @@
 #include "runtime/ansi_text.h"
 #include "runtime/int_field.h"
 
+namespace pelmik
+{
+
 void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
 {
     if (!fields.useProxy)
@@ -24,3 +27,5 @@ void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
         params.ProxyPassword = ansiText(fields.password);
     }
 }
+
+} // namespace pelmik

@@ -9,6 +9,9 @@
 #include "http/tcp_connection.h"
 #include "http/tls_session.h"
 
+namespace pelmik
+{
+
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
@@ -134,3 +137,5 @@ QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookie
         m_connection.reset();
     return body;
 }
+
+} // namespace pelmik

@@ -11,6 +11,9 @@
 #include <QByteArray>
 #include <QString>
 
+namespace pelmik
+{
+
 inline const QByteArray QueryPath =
     "/yandsearch?rpt=rad&text=url%3D%22example.com%22%7Curl%3D%22www.example.com%22";
 
@@ -35,3 +38,5 @@ inline Outcome fetch(HttpClient &client, const QByteArray &url, const ProxyParam
     }
     return o;
 }
+
+} // namespace pelmik

@@ -23,6 +23,9 @@
 #include <QWidget>
 #include <type_traits>
 
+namespace pelmik
+{
+
 template <typename T> T *formControl(const QObject &form, const char *name)
 {
     T *found = form.findChild<T *>(QLatin1String(name));
@@ -97,3 +100,5 @@ template <typename Form> Form1Controls controlsOf(const Form &form)
     else
         return Form1Controls(*form);
 }
+
+} // namespace pelmik

@@ -12,6 +12,9 @@
 #include <QList>
 #include <QtTest>
 
+namespace pelmik
+{
+
 using Entries = QList<QByteArray>;
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
@@ -55,3 +58,5 @@ inline void verifyMarkedUntouched(const LinkList &list)
     QVERIFY(!list.isBad(2));
     QCOMPARE(list.itemIndex(), 2);
 }
+
+} // namespace pelmik

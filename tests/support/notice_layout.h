@@ -12,6 +12,9 @@
 #include <QTextEdit>
 #include <QtTest>
 
+namespace pelmik
+{
+
 inline QString shownText(QWidget *widget)
 {
     if (auto *label = qobject_cast<QLabel *>(widget))
@@ -103,3 +106,5 @@ inline void verifyNoticeLayout(QWidget &form)
         QCOMPARE(font.underline(), underline);
     }
 }
+
+} // namespace pelmik

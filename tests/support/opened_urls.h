@@ -11,6 +11,9 @@
 
 #include <memory>
 
+namespace pelmik
+{
+
 class OpenedUrls : public QObject
 {
     Q_OBJECT
@@ -36,3 +39,5 @@ private slots:
 protected:
     std::unique_ptr<OpenedUrls> opener;
 };
+
+} // namespace pelmik

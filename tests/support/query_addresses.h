@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+namespace pelmik
+{
+
 inline void addQueryAddressRows()
 {
     QTest::addColumn<QByteArray>("entry");
@@ -24,3 +27,5 @@ inline void addQueryAddressRows()
     // writes escapes in capitals; both forms mean the same address.
     QTest::newRow("escape kept") << QByteArray("a.example/%41%E2") << QByteArray("a.example/A%E2");
 }
+
+} // namespace pelmik

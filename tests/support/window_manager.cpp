@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "window_manager.h"
+#include "support/window_manager.h"
 
-#include "x_display.h"
+#include "support/x_display.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -11,6 +11,9 @@
 #include <cstring>
 #include <sys/prctl.h>
 #include <xcb/xcb.h>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -106,3 +109,5 @@ WindowManager::~WindowManager()
         m_process.waitForFinished(5000);
     }
 }
+
+} // namespace pelmik

@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "x_display.h"
+#include "support/x_display.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 #include <xcb/xcb.h>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -115,3 +118,5 @@ bool XDisplay::requestClose(quint32 window)
     xcb_disconnect(connection);
     return sent;
 }
+
+} // namespace pelmik

@@ -10,7 +10,11 @@
 #include <QPoint>
 #include <QString>
 
+// The C library's own type: declared outside the program's namespace.
 struct xcb_connection_t;
+
+namespace pelmik
+{
 
 namespace XDisplay
 {
@@ -37,3 +41,5 @@ bool requestClose(quint32 window);
 quint32 activeWindow();
 
 } // namespace XDisplay
+
+} // namespace pelmik
