@@ -11,28 +11,39 @@
 // QWebEngineView beside it (the fair anchor: the view changes how the window
 // is drawn), and on one without it.
 //
-// Also a list holding one 20 MB entry: Next onto it (its address is refused
-// as over-long) and a toggle of its mark. Goals: every action's stall at most
-// 16 ms (median and max over the rounds); the load shows the list within
-// 300 ms at its max. The machine is shared, so read the ratios to the anchors
-// measured in the same run rather than the bare figures.
+// Each row ends where the user sees the action done, as its name says: the
+// load once the list has been painted with every line, each export once its
+// file holds every line (half the list is marked, so both write about half a
+// million), a close once the window is gone. A list holding one 20 MB entry
+// of several scripts: Next onto it, whose address is refused as over-long in
+// the window's real error box, and a toggle of its mark. Last, the program as
+// a process of its own: the time from the close request until the process
+// has ended. Goals: every action's stall at most 16 ms (median and max over
+// the rounds); the load shows the list within 300 ms at its max. The machine
+// is shared, so read the ratios to the anchors measured in the same run
+// rather than the bare figures.
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
 #include "app/web_engine_arguments.h"
+#include "app/window_prompts.h"
 #include "linklist/link_list.h"
 #include "runtime/prompts.h"
+#include "support/x_display.h"
 
 #include "loopback_listener.h"
 
 #include <QApplication>
 #include <QBitArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QMap>
+#include <QMessageBox>
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -40,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -55,7 +67,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include <xcb/xcb.h>
+
+using namespace pelmik;
 
 extern char **environ;
 
@@ -283,29 +296,6 @@ void drag(QPoint from, int dy)
         qFatal("xdotool drag failed");
 }
 
-// WM_DELETE_WINDOW, as a window manager's close button sends it.
-void requestClose(quint32 window)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    const auto atom = [c](const char *name) {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return a;
-    };
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(c);
-    xcb_disconnect(c);
-}
-
 // ------------------------------------------------ running on the GUI thread
 
 template <typename F> auto onGui(F work)
@@ -341,13 +331,21 @@ void waitFor(const std::function<bool()> &done, const char *what, int timeoutMs 
 
 // ----------------------------------------------------------- the windows
 
-// The program's prompts, answered at once: the dialogs are not measured.
+// The program's prompts, the file dialogs answered at once (they are not
+// measured); an error is shown in the window's real error box, which the
+// driver closes.
 class ReadyPrompts : public Prompts
 {
 public:
     QString openName, saveName;
     QStringList errors;
-    void showError(const QString &message) override { errors << message; }
+    std::unique_ptr<WindowPrompts> boxes;
+    void showError(const QString &message) override
+    {
+        errors << message;
+        if (boxes)
+            boxes->showError(message);
+    }
     void showInfo(const QString &) override {}
     std::optional<QString> openFileName(const QString &, const QStringList &) override
     {
@@ -400,6 +398,34 @@ struct Window {
     std::function<void(const QString &)> setOpenName;
     std::function<void(const QString &)> setSaveName;
     std::function<bool()> viewReady = [] { return true; };
+    // Marks every second entry, as a run that found half the list broken.
+    std::function<void()> markHalf;
+    // The bytes the export of the marked (bad) or the unmarked entries writes.
+    std::function<qint64(bool)> exportBytes;
+};
+
+// Notes that the list's viewport has been painted while the list held the
+// whole file: from then on the user sees the loaded list.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *viewport, std::function<bool()> loaded)
+        : QObject(viewport), m_loaded(std::move(loaded))
+    {
+        viewport->installEventFilter(this);
+    }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_loaded())
+            painted = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_loaded;
 };
 
 // A bare QListView on a window of the program's size, optionally with a
@@ -458,6 +484,20 @@ public:
         w.setSaveName = [this](const QString &n) { m_saveName = n; };
         if (m_view)
             w.viewReady = [this] { return m_loaded; };
+        w.markHalf = [this] {
+            for (int row = 1; row < m_model.rowCount(); row += 2)
+                m_model.marks.setBit(row);
+            emit m_model.dataChanged(m_model.index(0), m_model.index(m_model.rowCount() - 1),
+                                     {Qt::CheckStateRole});
+        };
+        w.exportBytes = [this](bool bad) {
+            const QStringList lines = m_model.stringList();
+            qint64 bytes = 0;
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (m_model.marks.testBit(i) == bad)
+                    bytes += 9 + lines[i].toLatin1().size();
+            return bytes;
+        };
         return w;
     }
 
@@ -502,17 +542,34 @@ Window programWindow(ReadyPrompts &prompts)
     auto *form = new TForm1(&prompts);
     Window w;
     w.top = form;
-    w.list = form->CheckListBox1;
+    // The window keeps its controls to itself; they are found by their names.
+    const auto button = [form](const char *name) {
+        return form->findChild<QPushButton *>(QLatin1String(name));
+    };
+    w.list = form->findChild<QListView *>(QStringLiteral("CheckListBox1"));
     w.model = &form->links();
-    w.load = form->BitBtn1;
-    w.start = form->Button2;
-    w.next = form->Button1;
-    w.exportGood = form->Button5;
-    w.exportBad = form->Button6;
+    w.load = button("BitBtn1");
+    w.start = button("Button2");
+    w.next = button("Button1");
+    w.exportGood = button("Button5");
+    w.exportBad = button("Button6");
     w.marked = [form](int row) { return form->links().isBad(row); };
     w.count = [form] { return form->links().count(); };
     w.setOpenName = [&prompts](const QString &n) { prompts.openName = n; };
     w.setSaveName = [&prompts](const QString &n) { prompts.saveName = n; };
+    w.markHalf = [form] {
+        for (int row = 1; row < form->links().count(); row += 2)
+            form->links().setBad(row);
+    };
+    // "http://", the entry and CR LF a line.
+    w.exportBytes = [form](bool bad) {
+        qint64 bytes = 0;
+        for (int row = 0; row < form->links().count(); ++row)
+            if (form->links().isBad(row) == bad)
+                bytes += 9 + form->links().text(row).size();
+        return bytes;
+    };
+    prompts.boxes = std::make_unique<WindowPrompts>(form);
     return w;
 }
 
@@ -582,10 +639,13 @@ public:
             qFatal("cannot focus the window");
 
         onGui([&] { w.setOpenName(millionFile); });
+        PaintWatch *watch = onGui([&] {
+            return new PaintWatch(w.list->viewport(), [&w] { return w.count() == Lines; });
+        });
         measure(
-            results, QStringLiteral("load 1M, OK to list painted"),
+            results, QStringLiteral("load 1M, click to list painted"),
             [&] { click(onGui([&] { return centreOf(w.load); })); },
-            [&] { return w.count() == Lines; });
+            [&] { return w.count() == Lines && watch->painted; });
         if (w.start) {
             // The browser view shows a page from here on, as it does in use.
             measure(
@@ -622,16 +682,23 @@ public:
             [&] { drag(onGui([&] { return thumbPoint(w.list->verticalScrollBar()); }), 120); },
             [&] { return w.list->verticalScrollBar()->value() > value + 1000; });
 
+        // Half the list marked: each export writes about half a million
+        // lines, and is done once the file holds every one of them.
+        onGui([&] { w.markHalf(); });
+        const qint64 goodBytes = onGui([&] { return w.exportBytes(false); });
+        const qint64 badBytes = onGui([&] { return w.exportBytes(true); });
+        if (goodBytes < 9 * Lines / 3 || badBytes < 9 * Lines / 3)
+            qFatal("half the list is not marked");
         onGui([&] { w.setSaveName(m_dir + QStringLiteral("/good.txt")); });
         measure(
-            results, QStringLiteral("export good 1M"),
+            results, QStringLiteral("export good 1M, half marked"),
             [&] { click(onGui([&] { return centreOf(w.exportGood); })); },
-            [&] { return QFileInfo(m_dir + QStringLiteral("/good.txt")).size() > 0; });
+            [&] { return QFileInfo(m_dir + QStringLiteral("/good.txt")).size() == goodBytes; });
         onGui([&] { w.setSaveName(m_dir + QStringLiteral("/bad.txt")); });
         measure(
-            results, QStringLiteral("export bad 1M"),
+            results, QStringLiteral("export bad 1M, half marked"),
             [&] { click(onGui([&] { return centreOf(w.exportBad); })); },
-            [&] { return QFileInfo(m_dir + QStringLiteral("/bad.txt")).exists(); });
+            [&] { return QFileInfo(m_dir + QStringLiteral("/bad.txt")).size() == badBytes; });
         QFile::remove(m_dir + QStringLiteral("/good.txt"));
         QFile::remove(m_dir + QStringLiteral("/bad.txt"));
 
@@ -641,10 +708,20 @@ public:
                 results, QStringLiteral("20 MB entry: load"),
                 [&] { click(onGui([&] { return centreOf(w.load); })); },
                 [&] { return w.count() == 1; });
+            // The address is refused as over-long: the window's error box.
+            const auto refusalBox = [] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return box && box->isVisible() &&
+                               box->text().contains(QLatin1String("characters long"))
+                           ? box
+                           : nullptr;
+            };
             measure(
-                results, QStringLiteral("20 MB entry: Next onto it"),
+                results, QStringLiteral("20 MB entry: Next to refusal box shown"),
                 [&] { click(onGui([&] { return centreOf(w.next); })); },
-                [&] { return w.list->currentIndex().row() == 0; });
+                [&] { return w.list->currentIndex().row() == 0 && refusalBox(); });
+            onGui([&] { refusalBox()->button(QMessageBox::Ok)->click(); });
+            waitFor([] { return !QApplication::activeModalWidget(); }, "the refusal box to close");
             // A click on the box: Space would press Next, which has the focus.
             measure(
                 results, QStringLiteral("20 MB entry: toggle (click its box)"),
@@ -658,10 +735,10 @@ public:
         const quint32 id = onGui([&] { return quint32(w.top->winId()); });
         QElapsedTimer closing;
         measure(
-            results, QStringLiteral("close with 1M loaded"),
+            results, QStringLiteral("close with 1M loaded, to window gone"),
             [&] {
                 closing.start();
-                requestClose(id);
+                XDisplay::requestClose(id);
             },
             [&] {
                 // A window that does not answer WM_DELETE_WINDOW is
@@ -693,6 +770,75 @@ private:
     QString m_dir;
 };
 
+// The program as a process of its own, with the million lines loaded: the
+// time from the window manager's close request until the process has ended,
+// each round. A process that does not end, or ends with an error, stops the
+// benchmark.
+QList<double> closeToProcessEnd(const QString &millionFile)
+{
+    QList<double> times;
+    for (int round = 0; round < Rounds; ++round) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--loaded-program"), millionFile});
+        const QDeadlineTimer loading(120000);
+        while (!program.canReadLine() && !loading.hasExpired() &&
+               program.state() != QProcess::NotRunning)
+            program.waitForReadyRead(1000);
+        const QList<QByteArray> said = program.readLine().trimmed().split(' ');
+        if (said.size() != 2 || said[1].toInt() != Lines)
+            qFatal("the program did not say it had loaded the list");
+        const quint32 window = said[0].toUInt();
+        // Time for the list to be painted and the window to settle.
+        QThread::msleep(1000);
+        QElapsedTimer clock;
+        clock.start();
+        // A request can be lost on a bare X server: it is made again, as a
+        // user would click the close button again.
+        const QDeadlineTimer deadline(30000);
+        do {
+            if (!XDisplay::requestClose(window))
+                qFatal("cannot send the close request");
+        } while (!program.waitForFinished(3000) && !deadline.hasExpired());
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+            qFatal("the program did not end within 30 s of the close request");
+        }
+        if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+            qFatal("the program ended with exit code %d", program.exitCode());
+        times << ms;
+    }
+    return times;
+}
+
+// The other side of closeToProcessEnd(): the program as it starts, the list
+// loaded through "Загрузить URLs", then the window's id and the list's length
+// on stdout.
+int loadedProgram(char *argv0, const QString &millionFile)
+{
+    char *args[] = {argv0, nullptr};
+    int argc = 1;
+    drawBrowserViewInSoftware();
+    WebEngineArguments arguments(argc, args);
+    QApplication app(arguments.argc(), arguments.argv());
+    installFontSubstitutes();
+    ReadyPrompts prompts;
+    prompts.openName = millionFile;
+    return runApplication(app, [&prompts] {
+        auto form = std::make_unique<TForm1>(&prompts);
+        TForm1 *shown = form.get();
+        QTimer::singleShot(0, shown, [shown] {
+            shown->BitBtn1Click();
+            printf("%u %d\n", quint32(shown->winId()), shown->links().count());
+            fflush(stdout);
+        });
+        return form;
+    });
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -715,6 +861,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qFatal("no X display: run under xvfb-run");
+    if (argc == 3 && qstrcmp(argv[1], "--loaded-program") == 0)
+        return loadedProgram(argv[0], QString::fromLocal8Bit(argv[2]));
     // As the program starts; the anchors' views are drawn the same way.
     drawBrowserViewInSoftware();
     WebEngineArguments arguments(argc, argv);
@@ -736,8 +884,10 @@ int main(int argc, char **argv)
         const QByteArray bytes = linkFile();
         writeFile(million, bytes);
         out << "link file: " << Lines << " lines, " << bytes.size() << " bytes\n";
-        // A CR-only file: one entry of 20 MB once the CRs are dropped.
-        writeFile(longOne, QByteArray("a.example/page\r").repeated((20 << 20) / 14));
+        // A CR-only file: one entry of 20 MB once the CRs are dropped, in
+        // several scripts, so that it is read, judged and shown as UTF-8.
+        const QByteArray piece = "a.example/страница-σελίδα-页面-صفحة-עמוד/\r";
+        writeFile(longOne, piece.repeated((20 << 20) / (piece.size() - 1)));
     }
     out.flush();
 
@@ -758,26 +908,27 @@ int main(int argc, char **argv)
     });
     app.exec();
     driving.join();
+    const QList<double> closed = closeToProcessEnd(million);
 
     const bool refused =
         std::all_of(prompts.errors.cbegin(), prompts.errors.cend(),
                     [](const QString &e) { return e.contains("characters long"); });
     out << QString::asprintf("%d rounds; longest event-loop stall in ms, median (max)\n", Rounds);
-    out << QString::asprintf("%-32s %18s %18s %18s %8s %s\n", "action", "Pelmik",
+    out << QString::asprintf("%-40s %18s %18s %18s %8s %s\n", "action", "Pelmik",
                              "QListView+WebView", "bare QListView", "ratio", "goal");
     bool met = refused && prompts.errors.size() == Rounds;
-    const QStringList order = {"load 1M, OK to list painted",
+    const QStringList order = {"load 1M, click to list painted",
                                "toggle a mark (Space)",
                                "toggle a mark (click its box)",
                                "PageDown",
                                "Next (window side)",
                                "click a row in the middle",
                                "drag the scroll thumb",
-                               "export good 1M",
-                               "export bad 1M",
-                               "close with 1M loaded",
+                               "export good 1M, half marked",
+                               "export bad 1M, half marked",
+                               "close with 1M loaded, to window gone",
                                "20 MB entry: load",
-                               "20 MB entry: Next onto it",
+                               "20 MB entry: Next to refusal box shown",
                                "20 MB entry: toggle (click its box)",
                                "Start, first page (once)"};
     const auto cell = [](const QList<double> &v) {
@@ -796,12 +947,15 @@ int main(int argc, char **argv)
                                   ? QStringLiteral("-")
                                   : QString::asprintf("%.2f", median(p) / median(fair[action]));
         out << QString::asprintf(
-            "%-32s %18s %18s %18s %8s %s\n", qPrintable(action), qPrintable(cell(p)),
+            "%-40s %18s %18s %18s %8s %s\n", qPrintable(action), qPrintable(cell(p)),
             qPrintable(cell(fair[action])), qPrintable(cell(bare[action])), qPrintable(ratio),
             informational
                 ? "(not a goal)"
                 : qPrintable(QString::asprintf("<= %.0f ms %s", goal, ok ? "met" : "MISSED")));
     }
+    // Not a stall: the whole time the user waits for the program to go.
+    out << QString::asprintf("%-40s %18s   (ms from the close request; not a goal)\n",
+                             "close with 1M loaded, to process ended", qPrintable(cell(closed)));
     if (!refused || prompts.errors.size() != Rounds)
         out << "WARNING: the 20 MB entry's Next did not end in exactly one refusal a round: "
             << prompts.errors.join(QStringLiteral(" | ")) << "\n";

@@ -26,6 +26,8 @@
 #include <functional>
 #include <malloc.h>
 
+using namespace pelmik;
+
 namespace
 {
 

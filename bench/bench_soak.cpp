@@ -31,6 +31,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace pelmik;
+
 namespace
 {
 
@@ -120,7 +122,6 @@ class SoakView : public AutoRunView
 {
 public:
     QString base = QStringLiteral("1");
-    quint16 proxyPort = 0;
     int ticks = 0;
     int failures = 0;
     std::function<void()> onTick;
@@ -128,11 +129,6 @@ public:
 
     QString baseDelayText() const override { return base; }
     QString extraDelayText() const override { return QStringLiteral("1"); }
-    ProxyFields proxyFields() const override
-    {
-        return {true, QStringLiteral("127.0.0.1"), QString::number(proxyPort), false, {}, {}};
-    }
-    bool httpsChecked() const override { return false; }
     void showEntry(const QByteArray &entry) override { m_label = entry; }
     void showRetryWait(const QByteArray &entry, int) override { m_label = entry; }
     void setProgressMaximum(int) override {}
@@ -186,7 +182,6 @@ std::pair<Sample, Sample> soak(HttpClient &client, int entries, bool closeEach)
         links.append("site" + QByteArray::number(i) + ".example");
     IntervalTimer timer;
     SoakView view;
-    view.proxyPort = proxy.port();
     RandomGenerator random;
     AutoRun run(links, client, timer, view, random);
     QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
@@ -204,7 +199,8 @@ std::pair<Sample, Sample> soak(HttpClient &client, int entries, bool closeEach)
     view.onCompletion = [&] { QTimer::singleShot(0, &loop, &QEventLoop::quit); };
     // A base delay of 0 at Start gives no ticks; the delays go to 0/1 once
     // the run is going, as a user would set them.
-    run.start();
+    run.start({true, QStringLiteral("127.0.0.1"), QString::number(proxy.port()), false, {}, {}},
+              false);
     view.base = QStringLiteral("0");
     loop.exec();
     end = {residentKiB(), openDescriptors()};

@@ -23,6 +23,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace pelmik;
+
 namespace
 {
 
@@ -41,8 +43,6 @@ class BoxView : public AutoRunView
 public:
     QString baseDelayText() const override { return QStringLiteral("5000"); }
     QString extraDelayText() const override { return QStringLiteral("4000"); }
-    ProxyFields proxyFields() const override { return {}; }
-    bool httpsChecked() const override { return false; }
     void showEntry(const QByteArray &) override {}
     void showRetryWait(const QByteArray &, int) override {}
     void setProgressMaximum(int) override {}
@@ -116,7 +116,7 @@ int main(int argc, char **argv)
             BoxView view;
             RandomGenerator random;
             AutoRun run(links, fetcher, timer, view, random);
-            run.start();
+            run.start({}, false);
             run.tick(); // warm the caches and the box
 
             const double tick = medianNs(p.rounds, [&] { run.tick(); });

@@ -12,6 +12,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+namespace pelmik
+{
+
 inline int listenOnLoopback(unsigned short *port, const char *who)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -28,3 +31,5 @@ inline int listenOnLoopback(unsigned short *port, const char *who)
     *port = ntohs(addr.sin_port);
     return fd;
 }
+
+} // namespace pelmik

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
+using namespace pelmik;
+
 int main(int argc, char *argv[])
 {
     if (argc != 3) {

@@ -22,6 +22,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+using namespace pelmik;
+
 namespace
 {
 
@@ -56,6 +58,7 @@ class ScriptedView : public AutoRunView
 public:
     QString base = QStringLiteral("5000");
     QString extra = QStringLiteral("4000");
+    // The proxy fields and the "HTTPS" box, which the window hands to Start.
     ProxyFields proxy;
     bool https = false;
     int maximum = 100;
@@ -79,8 +82,6 @@ public:
 
     QString baseDelayText() const override { return base; }
     QString extraDelayText() const override { return extra; }
-    ProxyFields proxyFields() const override { return proxy; }
-    bool httpsChecked() const override { return https; }
     void showEntry(const QByteArray &entry) override
     {
         shown << entry;
@@ -125,6 +126,9 @@ struct Fixture {
         timer.setInterval(5000);
         view.timer = &timer;
     }
+
+    // "Старт автомата" as the window clicks it.
+    void start() { run.start(view.proxy, view.https); }
 
     QList<bool> marks() const
     {
@@ -213,7 +217,7 @@ void TestAutoRun::pacing()
     Fixture f(int(intervals.size()));
     f.view.base = base;
     f.view.extra = bound;
-    f.run.start();
+    f.start();
     // The first tick comes one base delay after Start, without extra delay.
     QVERIFY(f.timer.enabled());
     QCOMPARE(f.timer.interval(), quint32(StrToInt(base)));
@@ -293,7 +297,7 @@ void TestAutoRun::start()
     Fixture f(entries);
     if (entries > 0) {
         // A run that has gone one entry in and was paused.
-        f.run.start();
+        f.start();
         f.run.tick();
         f.run.pause();
         f.timer.setInterval(5000);
@@ -308,7 +312,7 @@ void TestAutoRun::start()
 
     QString thrown;
     try {
-        f.run.start();
+        f.start();
     } catch (const Exception &e) {
         thrown = e.message();
     }
@@ -367,7 +371,7 @@ void TestAutoRun::tickFailure()
     QFETCH(bool, judged);
 
     Fixture f;
-    f.run.start();
+    f.start();
     f.run.tick();
     const quint32 interval = f.timer.interval();
     const quint32 state = f.random.state();
@@ -416,7 +420,7 @@ void TestAutoRun::pastTheEnd()
 
     Fixture f;
     f.fetcher.answers.enqueue({UnknownPage, {}});
-    f.run.start();
+    f.start();
     for (int i = 0; i < autoPos; ++i)
         f.run.tick();
     if (shortened) {
@@ -473,7 +477,7 @@ void TestAutoRun::marker()
     if (markedBefore)
         f.links.setMark(0, true);
     f.fetcher.answers.enqueue({page, {}});
-    f.run.start();
+    f.start();
     f.run.tick();
     QCOMPARE(f.links.isBad(0), marked);
     QVERIFY(!f.links.isBad(1));
@@ -487,7 +491,7 @@ void TestAutoRun::completion()
         // A Continue handled while the box is open must not outlive it.
         f.timer.setEnabled(true);
     };
-    f.run.start();
+    f.start();
     f.run.tick();
     f.run.tick();
     QVERIFY(f.view.completions.isEmpty());
@@ -510,7 +514,7 @@ void TestAutoRun::completion()
 void TestAutoRun::pauseAndContinue()
 {
     Fixture f;
-    f.run.start();
+    f.start();
     f.run.tick();
     const quint32 interval = f.timer.interval();
     f.run.pause();
@@ -538,10 +542,10 @@ void TestAutoRun::restartKeepsMarks()
     f.fetcher.answers.enqueue({UnknownPage, {}});
     f.fetcher.answers.enqueue({KnownPage, {}});
     f.links.setMark(2, true);
-    f.run.start();
+    f.start();
     f.run.tick();
     f.run.tick();
-    f.run.start();
+    f.start();
     QCOMPARE(f.run.AutoPos(), 0);
     QCOMPARE(f.view.position, 2);
     // Every page holds the marker now; the marks of the first run stay.
@@ -559,7 +563,7 @@ void TestAutoRun::zeroIntervalStartsNoCountdown()
     Fixture f;
     QObject::connect(&f.timer, &IntervalTimer::timeout, &f.run, &AutoRun::tick);
     f.view.base = QStringLiteral("0");
-    f.run.start();
+    f.start();
     QVERIFY(f.timer.enabled());
     QVERIFY(!f.timer.isTicking());
     QCoreApplication::processEvents();
@@ -567,7 +571,7 @@ void TestAutoRun::zeroIntervalStartsNoCountdown()
 
     f.view.base = QStringLiteral("1");
     f.view.extra = QStringLiteral("0");
-    f.run.start();
+    f.start();
     QTRY_COMPARE(f.run.AutoPos(), 3);
     QCOMPARE(f.fetcher.urls.size(), 3);
 }
@@ -661,7 +665,7 @@ void TestAutoRun::fullIntervalAfterAFailedFetch()
     AutoRun run(links, fetcher, timer, view, random);
     QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
 
-    run.start();
+    run.start(view.proxy, view.https);
     QTRY_VERIFY_WITH_TIMEOUT(fetcher.ends.size() >= 3, 20000);
     run.pause();
     QTRY_COMPARE(view.errors.size(), fetcher.ends.size());
@@ -682,13 +686,13 @@ void TestAutoRun::proxyOfStartReachesEveryFetch()
 {
     Fixture f(1);
     f.view.proxy = {true, "a.fake", "81", false, {}, {}};
-    f.run.start();
+    f.start();
     f.run.tick();
     f.view.proxy = {false, "b.fake", "82", false, {}, {}};
-    f.run.start();
+    f.start();
     f.run.tick();
     f.view.proxy = {true, "c.fake", "70000", false, {}, {}};
-    QVERIFY_THROWS_EXCEPTION(Exception, f.run.start());
+    QVERIFY_THROWS_EXCEPTION(Exception, f.start());
     QCOMPARE(f.fetcher.proxies, (QList<QByteArray>{"a.fake:81", "a.fake:81"}));
     QCOMPARE(f.run.proxy().ProxyServer, QByteArray("c.fake"));
     QCOMPARE(f.run.proxy().ProxyPort, 81);
@@ -700,11 +704,11 @@ void TestAutoRun::httpsOfStartReachesEveryFetch()
 {
     Fixture f(3);
     f.view.https = true;
-    f.run.start();
+    f.start();
     f.run.tick();
     f.view.https = false;
     f.run.tick();
-    f.run.start();
+    f.start();
     f.run.tick();
     QCOMPARE(f.fetcher.urls.size(), 3);
     QCOMPARE(f.fetcher.urls[0], MakeQueryUrl(f.links.text(0), QueryScheme::Https));
@@ -765,7 +769,7 @@ void TestAutoRun::backoffWithTheRealClient()
     run.setBackoffStep(step);
     QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
 
-    run.start();
+    run.start(view.proxy, view.https);
     QTRY_COMPARE_WITH_TIMEOUT(view.completions.size(), 1, 20000);
     QCOMPARE(fetcher.starts.size(), 8);
     QCOMPARE(view.errors.size(), 6);
@@ -810,7 +814,7 @@ void TestAutoRun::inputWaitingAfterTheLastFetch()
     Fixture f;
     for (const QByteArray &page : {KnownPage, KnownPage, UnknownPage})
         f.fetcher.answers.enqueue({page, {}});
-    f.run.start();
+    f.start();
     f.run.tick();
     f.run.tick();
     int atBox = -1;
@@ -821,7 +825,7 @@ void TestAutoRun::inputWaitingAfterTheLastFetch()
         else if (press == "pause")
             f.run.pause();
         else
-            f.run.start();
+            f.start();
     };
     f.run.tick();
     QVERIFY(!f.view.waitingInput);
@@ -863,7 +867,7 @@ void TestAutoRun::retryCountdown()
     const QString failure = QStringLiteral("HTTP/1.1 503 Service Unavailable");
     for (int i = 0; i < 3; ++i)
         f.fetcher.answers.enqueue({{}, failure});
-    f.run.start();
+    f.start();
     QTRY_COMPARE_WITH_TIMEOUT(f.fetcher.urls.size(), 3, 10000);
     // The first two waits, of one and of two seconds, have been counted down.
     QCOMPARE(f.view.label.mid(0, 4),
@@ -880,7 +884,7 @@ void TestAutoRun::retryCountdown()
         if (end == "pause")
             f.run.pause();
         else
-            f.run.start();
+            f.start();
         until = f.view.label.size();
         QTest::qWait(500);
         // No figure after it: the countdown has stopped with the wait.
@@ -935,7 +939,7 @@ void TestAutoRun::startDuringAWait()
     f.view.extra = QStringLiteral("0");
     f.run.setBackoffStep(5000);
     clock.start();
-    f.run.start();
+    f.start();
     if (!failure.isEmpty()) {
         f.fetcher.answers.enqueue({{}, failure});
         QTRY_COMPARE_WITH_TIMEOUT(f.fetcher.urls.size(), 1, 5000);
@@ -948,7 +952,7 @@ void TestAutoRun::startDuringAWait()
 
     const qsizetype fetched = f.fetcher.urls.size();
     const qint64 started = clock.elapsed();
-    f.run.start();
+    f.start();
     QTRY_VERIFY_WITH_TIMEOUT(f.fetcher.urls.size() > fetched, 10000);
     const qint64 after = ticks.last() - started;
     // Scheduling noise on a busy machine: a little late, never early.
@@ -978,7 +982,7 @@ void TestAutoRun::pressWaitingAfterTheFetch()
     f.view.extra = QStringLiteral("0");
     f.fetcher.answers.enqueue({KnownPage, failure});
     f.view.waitingInput = [&f] { f.run.pause(); };
-    f.run.start();
+    f.start();
     QTRY_COMPARE(f.fetcher.urls.size(), 1);
     QVERIFY(!f.timer.enabled());
     QTest::qWait(200);
@@ -1016,7 +1020,7 @@ void TestAutoRun::gapsKeepTheDelays()
     f.view.base = base;
     f.view.extra = bound;
     clock.start();
-    f.run.start();
+    f.start();
     QTRY_COMPARE_WITH_TIMEOUT(f.view.completions.size(), 1, 30000);
     QStringList gaps;
     for (qsizetype i = 1; i < starts.size(); ++i)

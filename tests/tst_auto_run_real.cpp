@@ -6,14 +6,15 @@
 // with real X input (xdotool). The user is played by a thread of its own,
 // which sees only what is on the screen, while the window's thread runs the
 // event loop and, inside it, the boxes' nested loops.
+#include "app/app_title.h"
 #include "app/labeled_edit.h"
 #include "app/unit1.h"
 #include "check/auto_run.h"
 #include "linklist/link_list.h"
-#include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
 #include "runtime/prompts.h"
 #include "support/fake_browser.h"
+#include "support/form_controls.h"
 #include "support/scripted_server.h"
 #include "support/window_manager.h"
 #include "support/x_display.h"
@@ -30,6 +31,8 @@
 #include <functional>
 #include <memory>
 #include <thread>
+
+using namespace pelmik;
 
 namespace
 {
@@ -97,11 +100,11 @@ struct Window {
     {
         for (const QByteArray &entry : entries)
             form.links().append(entry);
-        form.CheckBox1->setChecked(true);
-        form.LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
-        form.LabeledEdit3->setText(QString::number(server.port()));
-        form.LabeledEdit1->setText(base);
-        form.LabeledEdit6->setText(extra);
+        controlsOf(form).CheckBox1->setChecked(true);
+        controlsOf(form).LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+        controlsOf(form).LabeledEdit3->setText(QString::number(server.port()));
+        controlsOf(form).LabeledEdit1->setText(base);
+        controlsOf(form).LabeledEdit6->setText(extra);
         form.show();
     }
 
@@ -125,7 +128,7 @@ public:
             if (m_clock.elapsed() < deadlineMs)
                 return;
             gaveUp = true;
-            form.Button8->click();
+            controlsOf(form).Button8->click();
             if (auto *top = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                 top->button(QMessageBox::Ok)->click();
         });
@@ -210,7 +213,7 @@ void TestAutoRunReal::boxesCloseByKeysInARow()
     QVERIFY(XDisplay::click(quint32(form.winId()), {1060, 720}));
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form, 10000));
-    form.Button8->setFocus();
+    controlsOf(form).Button8->setFocus();
     for (int i = 1; i <= 10; ++i)
         QMetaObject::invokeMethod(
             &form, [&form, i] { form.prompts().showError(QStringLiteral("failure %1").arg(i)); },
@@ -240,7 +243,7 @@ void TestAutoRunReal::boxesCloseByKeysInARow()
     // Only a manager keeps track of an active window.
     if (managed)
         QCOMPARE(activeAtEnd, quint32(form.winId()));
-    QTRY_COMPARE(QApplication::focusWidget(), form.Button8);
+    QTRY_COMPARE(QApplication::focusWidget(), controlsOf(form).Button8);
 }
 
 void TestAutoRunReal::failingRunStopsByKeys_data()
@@ -267,12 +270,13 @@ void TestAutoRunReal::failingRunStopsByKeys()
 
     Window w([](const ScriptedServer::Request &) { return Script().send(Unavailable); },
              {"one.example", "two.example"}, base == "0" ? QStringLiteral("1") : base, extra);
-    QObject::connect(w.form.Button7, &QPushButton::clicked, &w.form,
-                     [&w, base] { w.form.LabeledEdit1->setText(base); });
+    QObject::connect(controlsOf(w.form).Button7, &QPushButton::clicked, &w.form,
+                     [&w, base] { controlsOf(w.form).LabeledEdit1->setText(base); });
     QVERIFY(QTest::qWaitForWindowExposed(&w.form, 20000));
 
     const QString boxes = boxTitle();
-    const QPoint start = Window::at(w.form.Button7), pause = Window::at(w.form.Button8);
+    const QPoint start = Window::at(controlsOf(w.form).Button7),
+                 pause = Window::at(controlsOf(w.form).Button8);
     int presses = 0;
     User user([&]() -> QString {
         const quint32 main = XDisplay::waitForWindow(MainWindow, 10000);
@@ -302,7 +306,7 @@ void TestAutoRunReal::failingRunStopsByKeys()
     QVERIFY(!watch.gaveUp);
     qInfo("%d presses (Return and the click on \"Пауза\") stopped the run", presses);
     QVERIFY2(presses <= 6, qPrintable(QString::number(presses)));
-    QVERIFY(!w.form.Timer1->enabled());
+    QVERIFY(!controlsOf(w.form).Timer1->enabled());
     const qsizetype requests = w.server.requests().size();
     QTest::qWait(3000);
     QCOMPARE(w.server.requests().size(), requests);
@@ -339,7 +343,8 @@ void TestAutoRunReal::pauseClickedDuringABlockedFetch()
     QVERIFY(QTest::qWaitForWindowExposed(&w.form, 20000));
 
     const QString boxes = boxTitle();
-    const QPoint start = Window::at(w.form.Button7), pause = Window::at(w.form.Button8);
+    const QPoint start = Window::at(controlsOf(w.form).Button7),
+                 pause = Window::at(controlsOf(w.form).Button8);
     const bool expectBox = !error.isEmpty();
     User user([&]() -> QString {
         const quint32 main = XDisplay::waitForWindow(MainWindow, 10000);
@@ -369,7 +374,7 @@ void TestAutoRunReal::pauseClickedDuringABlockedFetch()
     QVERIFY2(user.failure().isEmpty(), qPrintable(user.failure()));
     QVERIFY(!watch.gaveUp);
     QCOMPARE(w.server.requests().size(), 1);
-    QVERIFY(!w.form.Timer1->enabled());
+    QVERIFY(!controlsOf(w.form).Timer1->enabled());
     QCOMPARE(watch.texts, expectBox ? QSet<QString>{error} : QSet<QString>{});
     QCOMPARE(w.form.autoRun().AutoPos(), judged);
 }
@@ -385,7 +390,8 @@ void TestAutoRunReal::clearClickedDuringTheLastFetch()
     QVERIFY(QTest::qWaitForWindowExposed(&w.form, 20000));
 
     const QString boxes = boxTitle();
-    const QPoint start = Window::at(w.form.Button7), clear = Window::at(w.form.Button4);
+    const QPoint start = Window::at(controlsOf(w.form).Button7),
+                 clear = Window::at(controlsOf(w.form).Button4);
     User user([&]() -> QString {
         const quint32 main = XDisplay::waitForWindow(MainWindow, 10000);
         if (!main || !XDisplay::click(main, start))
@@ -413,9 +419,9 @@ void TestAutoRunReal::clearClickedDuringTheLastFetch()
     QCOMPARE(w.form.links().count(), 0);
     QCOMPARE(watch.texts, QSet<QString>{QStringLiteral("Автопроверка завершена!")});
     QCOMPARE(w.server.requests().size(), 1);
-    QVERIFY(!w.form.Timer1->enabled());
+    QVERIFY(!controlsOf(w.form).Timer1->enabled());
     QCOMPARE(w.form.autoRun().AutoPos(), 1);
-    QCOMPARE(w.form.ProgressBar1->value(), 1);
+    QCOMPARE(controlsOf(w.form).ProgressBar1->value(), 1);
 }
 
 QTEST_MAIN(TestAutoRunReal)

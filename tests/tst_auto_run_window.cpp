@@ -4,15 +4,16 @@
 // The automatic run through the window, with the real HTTP client reaching a
 // loopback server through the window's proxy fields: the server plays both the
 // proxy and the search service, so nothing leaves the machine.
+#include "app/app_title.h"
 #include "app/labeled_edit.h"
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "check/auto_run.h"
 #include "check/query_url.h"
 #include "linklist/link_list.h"
-#include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
 #include "support/fake_browser.h"
+#include "support/form_controls.h"
 #include "support/scripted_prompts.h"
 #include "support/scripted_server.h"
 #include "support/test_pki.h"
@@ -31,6 +32,8 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+
+using namespace pelmik;
 
 namespace
 {
@@ -102,13 +105,14 @@ public:
     void showInfo(const QString &text) override
     {
         ScriptedPrompts::showInfo(text);
-        atInfo << Seen{form->ProgressBar1->value(), form->ProgressBar1->maximum(),
-                       form->Timer1->enabled()};
+        atInfo << Seen{controlsOf(form).ProgressBar1->value(),
+                       controlsOf(form).ProgressBar1->maximum(),
+                       controlsOf(form).Timer1->enabled()};
     }
     void showError(const QString &message) override
     {
         ScriptedPrompts::showError(message);
-        if (!form->Timer1->enabled()) {
+        if (!controlsOf(form).Timer1->enabled()) {
             tickedWhileOpen << false;
             return;
         }
@@ -136,11 +140,11 @@ struct Fixture {
         prompts.form = form.get();
         for (const QByteArray &e : entries)
             form->links().append(e);
-        form->CheckBox1->setChecked(true);
-        form->LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
-        form->LabeledEdit3->setText(QString::number(server.port()));
-        form->LabeledEdit1->setText(QStringLiteral("1"));
-        form->LabeledEdit6->setText(QStringLiteral("20"));
+        controlsOf(form).CheckBox1->setChecked(true);
+        controlsOf(form).LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+        controlsOf(form).LabeledEdit3->setText(QString::number(server.port()));
+        controlsOf(form).LabeledEdit1->setText(QStringLiteral("1"));
+        controlsOf(form).LabeledEdit6->setText(QStringLiteral("20"));
     }
 
     QList<bool> marks() const
@@ -195,7 +199,7 @@ void TestAutoRunWindow::wholeRun()
                                        "chunked.example", "flaky.example",   "handmarked.example"};
     Fixture f(entries);
     f.form->links().setMark(5, true);
-    f.form->Button7->click();
+    controlsOf(f.form).Button7->click();
     QTRY_COMPARE(f.prompts.infos.size(), 1);
 
     QCOMPARE(f.prompts.infos, QStringList{QStringLiteral("Автопроверка завершена!")});
@@ -204,9 +208,9 @@ void TestAutoRunWindow::wholeRun()
     QCOMPARE(f.prompts.atInfo.first().position, 5);
     QCOMPARE(f.prompts.atInfo.first().maximum, 6);
     QVERIFY(!f.prompts.atInfo.first().timerEnabled);
-    QCOMPARE(f.form->ProgressBar1->value(), 6);
+    QCOMPARE(controlsOf(f.form).ProgressBar1->value(), 6);
     QCOMPARE(f.form->autoRun().AutoPos(), 6);
-    QVERIFY(!f.form->Timer1->enabled());
+    QVERIFY(!controlsOf(f.form).Timer1->enabled());
 
     QCOMPARE(f.marks(), (QList<bool>{false, true, true, false, false, true}));
     // The failed request was reported, and the timer went on ticking while
@@ -217,8 +221,8 @@ void TestAutoRunWindow::wholeRun()
         f.askedEntries(),
         (QList<QByteArray>{"known.example", "unknown.example", "caps.example", "chunked.example",
                            "flaky.example", "flaky.example", "handmarked.example"}));
-    QCOMPARE(f.form->Label6->text(), QStringLiteral("handmarked.example"));
-    QCOMPARE(f.form->RichEdit1->text(),
+    QCOMPARE(controlsOf(f.form).Label6->text(), QStringLiteral("handmarked.example"));
+    QCOMPARE(controlsOf(f.form).RichEdit1->text(),
              QByteArray("<p>found: <b class=\"hghltd\">handmarked.example</b></p>"));
 }
 
@@ -239,14 +243,14 @@ void TestAutoRunWindow::httpsRunThroughTheProxy()
     prompts.form = &form;
     form.links().append("known.example");
     form.links().append("unknown.example");
-    form.CheckBox1->setChecked(true);
-    form.CheckBox3->setChecked(true);
-    form.LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
-    form.LabeledEdit3->setText(QString::number(server.port()));
-    form.LabeledEdit1->setText(QStringLiteral("1"));
-    form.LabeledEdit6->setText(QStringLiteral("20"));
+    controlsOf(form).CheckBox1->setChecked(true);
+    controlsOf(form).CheckBox3->setChecked(true);
+    controlsOf(form).LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    controlsOf(form).LabeledEdit3->setText(QString::number(server.port()));
+    controlsOf(form).LabeledEdit1->setText(QStringLiteral("1"));
+    controlsOf(form).LabeledEdit6->setText(QStringLiteral("20"));
 
-    form.Button7->click();
+    controlsOf(form).Button7->click();
     QTRY_COMPARE(prompts.infos.size(), 1);
     QCOMPARE(prompts.errors, QStringList());
     QCOMPARE(form.links().isBad(0), false);
@@ -267,8 +271,8 @@ void TestAutoRunWindow::httpsRunThroughTheProxy()
 
     QTemporaryDir dir;
     prompts.saveAnswers << dir.filePath("good.txt") << dir.filePath("bad.txt");
-    form.Button5->click();
-    form.Button6->click();
+    controlsOf(form).Button5->click();
+    controlsOf(form).Button6->click();
     QCOMPARE(prompts.errors, QStringList());
     QFile good(dir.filePath("good.txt")), bad(dir.filePath("bad.txt"));
     QVERIFY(good.open(QIODevice::ReadOnly) && bad.open(QIODevice::ReadOnly));
@@ -279,7 +283,7 @@ void TestAutoRunWindow::httpsRunThroughTheProxy()
 void TestAutoRunWindow::requestHeads()
 {
     Fixture f({"example.com", "example.com/?x=1&y=2"});
-    f.form->Button7->click();
+    controlsOf(f.form).Button7->click();
     QTRY_COMPARE(f.prompts.infos.size(), 1);
 
     const QList<ScriptedServer::Request> requests = f.server.requests();
@@ -306,17 +310,17 @@ void TestAutoRunWindow::pauseThenContinue()
 {
     Fixture f({"one.example", "two.example", "three.example", "four.example"});
     // Pause as soon as the second entry has been judged, from inside that tick.
-    QObject::connect(f.form->ProgressBar1, &QProgressBar::valueChanged, f.form.get(),
+    QObject::connect(controlsOf(f.form).ProgressBar1, &QProgressBar::valueChanged, f.form.get(),
                      [&f](int value) {
                          if (value == 2)
-                             f.form->Button8->click();
+                             controlsOf(f.form).Button8->click();
                      });
-    f.form->Button7->click();
+    controlsOf(f.form).Button7->click();
     QTRY_COMPARE(f.form->autoRun().AutoPos(), 2);
-    QVERIFY(!f.form->Timer1->enabled());
+    QVERIFY(!controlsOf(f.form).Timer1->enabled());
     QCOMPARE(f.server.requests().size(), 2);
 
-    f.form->Button9->click();
+    controlsOf(f.form).Button9->click();
     QTRY_COMPARE(f.prompts.infos.size(), 1);
     QCOMPARE(f.askedEntries(),
              (QList<QByteArray>{"one.example", "two.example", "three.example", "four.example"}));
@@ -326,38 +330,38 @@ void TestAutoRunWindow::pauseThenContinue()
 void TestAutoRunWindow::restartKeepsMarks()
 {
     Fixture f({"known.example", "unknown.example", "caps.example"});
-    f.form->Button7->click();
+    controlsOf(f.form).Button7->click();
     QTRY_COMPARE(f.prompts.infos.size(), 1);
     QCOMPARE(f.marks(), (QList<bool>{false, true, true}));
 
     // The service knows every address now; the marks of the first run stay.
     *f.service.allKnown = true;
-    f.form->Button7->click();
+    controlsOf(f.form).Button7->click();
     QTRY_COMPARE(f.prompts.infos.size(), 2);
     QCOMPARE(f.marks(), (QList<bool>{false, true, true}));
     QCOMPARE(f.askedEntries().mid(3),
              (QList<QByteArray>{"known.example", "unknown.example", "caps.example"}));
     QCOMPARE(f.prompts.atInfo[1].position, 2);
-    QCOMPARE(f.form->ProgressBar1->value(), 3);
+    QCOMPARE(controlsOf(f.form).ProgressBar1->value(), 3);
     QVERIFY(f.prompts.errors.isEmpty());
 }
 
 void TestAutoRunWindow::continueAfterTheEnd()
 {
     Fixture f({"known.example", "unknown.example"});
-    f.form->Button7->click();
+    controlsOf(f.form).Button7->click();
     QTRY_COMPARE(f.prompts.infos.size(), 1);
 
-    f.form->Button9->click();
-    QVERIFY(f.form->Timer1->enabled());
+    controlsOf(f.form).Button9->click();
+    QVERIFY(controlsOf(f.form).Timer1->enabled());
     QTRY_COMPARE(f.prompts.errors.size(), 1);
     QCOMPARE(f.prompts.errors.first(), QStringLiteral("List index out of bounds (2)"));
     // The index error stopped the timer before its box opened.
     QCOMPARE(f.prompts.tickedWhileOpen, QList<bool>{false});
-    QVERIFY(!f.form->Timer1->enabled());
+    QVERIFY(!controlsOf(f.form).Timer1->enabled());
     QCOMPARE(f.server.requests().size(), 2);
     QCOMPARE(f.form->autoRun().AutoPos(), 2);
-    QCOMPARE(f.form->ProgressBar1->value(), 2);
+    QCOMPARE(controlsOf(f.form).ProgressBar1->value(), 2);
 }
 
 // The completion box of the window itself, closed by Esc the way a user
@@ -368,10 +372,10 @@ void TestAutoRunWindow::realCompletionBoxClosedByKey()
     ScriptedServer server(service.handler());
     TForm1 form(nullptr, [](QWidget *parent) { return new FakeBrowser(parent); });
     form.links().append("known.example");
-    form.CheckBox1->setChecked(true);
-    form.LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
-    form.LabeledEdit3->setText(QString::number(server.port()));
-    form.LabeledEdit1->setText(QStringLiteral("1"));
+    controlsOf(form).CheckBox1->setChecked(true);
+    controlsOf(form).LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    controlsOf(form).LabeledEdit3->setText(QString::number(server.port()));
+    controlsOf(form).LabeledEdit1->setText(QStringLiteral("1"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -386,20 +390,21 @@ void TestAutoRunWindow::realCompletionBoxClosedByKey()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || seen.seen)
             return;
-        seen = {true, box->windowTitle(), box->text(), box->icon(), form.ProgressBar1->value()};
+        seen = {true, box->windowTitle(), box->text(), box->icon(),
+                controlsOf(form).ProgressBar1->value()};
         QTest::keyClick(box, Qt::Key_Escape);
     });
     poll.start(10);
 
-    form.Button7->click();
+    controlsOf(form).Button7->click();
     QTRY_VERIFY(seen.seen);
-    QTRY_COMPARE(form.ProgressBar1->value(), 1);
+    QTRY_COMPARE(controlsOf(form).ProgressBar1->value(), 1);
     QCOMPARE(seen.title, applicationTitle());
     QCOMPARE(seen.text, QStringLiteral("Автопроверка завершена!"));
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.position, 0);
     QCOMPARE(form.autoRun().AutoPos(), 1);
-    QVERIFY(!form.Timer1->enabled());
+    QVERIFY(!controlsOf(form).Timer1->enabled());
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -418,11 +423,11 @@ void TestAutoRunWindow::realErrorBoxesStayBounded()
     TForm1 form(nullptr, [](QWidget *parent) { return new FakeBrowser(parent); });
     for (const char *entry : {"one.example", "two.example", "three.example"})
         form.links().append(entry);
-    form.CheckBox1->setChecked(true);
-    form.LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
-    form.LabeledEdit3->setText(QString::number(server.port()));
-    form.LabeledEdit1->setText(QStringLiteral("20"));
-    form.LabeledEdit6->setText(QStringLiteral("0"));
+    controlsOf(form).CheckBox1->setChecked(true);
+    controlsOf(form).LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    controlsOf(form).LabeledEdit3->setText(QString::number(server.port()));
+    controlsOf(form).LabeledEdit1->setText(QStringLiteral("20"));
+    controlsOf(form).LabeledEdit6->setText(QStringLiteral("0"));
     // Failures in a row wait longer and longer; shortened here so that the
     // boxes pile up within the test's time, which is what the bound is for.
     form.autoRun().setBackoffStep(1);
@@ -468,7 +473,7 @@ void TestAutoRunWindow::realErrorBoxesStayBounded()
         if (clock.elapsed() > 60000 && !seen.finished) {
             // A safety net, not a measurement: stop the run and close all.
             seen.gaveUp = true;
-            form.Button8->click();
+            controlsOf(form).Button8->click();
             if (top)
                 top->button(QMessageBox::Ok)->click();
             seen.finished = boxes.isEmpty();
@@ -495,7 +500,7 @@ void TestAutoRunWindow::realErrorBoxesStayBounded()
     });
     poll.start(10);
 
-    form.Button7->click();
+    controlsOf(form).Button7->click();
     QTRY_VERIFY_WITH_TIMEOUT(seen.finished, 90000);
     poll.stop();
     QVERIFY(!seen.gaveUp);
@@ -506,8 +511,8 @@ void TestAutoRunWindow::realErrorBoxesStayBounded()
     QCOMPARE(seen.errorTexts, QSet<QString>{QStringLiteral("HTTP/1.1 503 Service Unavailable.")});
     QVERIFY(server.requests().size() >= seen.requestsAtTen + 10 + 3);
     QCOMPARE(form.autoRun().AutoPos(), 3);
-    QCOMPARE(form.ProgressBar1->value(), 3);
-    QVERIFY(!form.Timer1->enabled());
+    QCOMPARE(controlsOf(form).ProgressBar1->value(), 3);
+    QVERIFY(!controlsOf(form).Timer1->enabled());
     QVERIFY(openBoxes().isEmpty());
 }
 
@@ -537,17 +542,17 @@ void TestAutoRunWindow::retryWaitShown()
     ScriptedPrompts prompts;
     TForm1 form(&prompts, [](QWidget *parent) { return new FakeBrowser(parent); });
     form.links().append(entry);
-    form.CheckBox1->setChecked(true);
-    form.LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
-    form.LabeledEdit3->setText(QString::number(server.port()));
-    form.LabeledEdit1->setText(QStringLiteral("10"));
-    form.LabeledEdit6->setText(QStringLiteral("0"));
+    controlsOf(form).CheckBox1->setChecked(true);
+    controlsOf(form).LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    controlsOf(form).LabeledEdit3->setText(QString::number(server.port()));
+    controlsOf(form).LabeledEdit1->setText(QStringLiteral("10"));
+    controlsOf(form).LabeledEdit6->setText(QStringLiteral("0"));
     form.autoRun().setBackoffStep(100);
     form.autoRun().setCountdownSecond(100);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(form.Label6);
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(controlsOf(form).Label6);
     QVERIFY(label);
     // What Label6 says and what a screen reader is told, each time it changes.
     struct Said {
@@ -557,19 +562,19 @@ void TestAutoRunWindow::retryWaitShown()
     QList<Said> said;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-        if (said.isEmpty() || said.last().text != form.Label6->text())
-            said << Said{form.Label6->text(), label->text(QAccessible::Name),
-                         form.Label6->geometry().right()};
+        if (said.isEmpty() || said.last().text != controlsOf(form).Label6->text())
+            said << Said{controlsOf(form).Label6->text(), label->text(QAccessible::Name),
+                         controlsOf(form).Label6->geometry().right()};
     });
     poll.start(5);
 
-    form.Button7->click();
+    controlsOf(form).Button7->click();
     QTRY_COMPARE_WITH_TIMEOUT(prompts.infos.size(), 1, 20000);
     poll.stop();
     QCOMPARE(prompts.errors, QStringList(3, QStringLiteral("HTTP/1.1 503 Service Unavailable")));
 
     const QRegularExpression waiting(QStringLiteral("^(.*[^ ]) — повтор через (\\d+) с$"));
-    const int border = form.Bevel2->geometry().right() - 1;
+    const int border = controlsOf(form).Bevel2->geometry().right() - 1;
     QList<int> figures;
     for (const Said &s : said) {
         // Empty before the run, the label is named after its caption.
@@ -598,7 +603,7 @@ void TestAutoRunWindow::retryWaitShown()
     QVERIFY(figures.size() - third >= 3);
     // The retry's tick showed the entry alone, as before any wait.
     QCOMPARE(said.last().text, QString::fromLatin1(entry));
-    QCOMPARE(form.Label6->text(), QString::fromLatin1(entry));
+    QCOMPARE(controlsOf(form).Label6->text(), QString::fromLatin1(entry));
     QCOMPARE(label->text(QAccessible::Name), QString::fromLatin1(entry));
     QCOMPARE(form.autoRun().AutoPos(), 1);
 }

@@ -4,14 +4,15 @@
 // The manual check through the real browser view: Chromium is pointed at a
 // proxy on 127.0.0.1 (the application proxy), so the query never leaves the
 // machine and the proxy sees exactly the address the view asked for.
-#include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
-#include "app/web_engine_arguments.h"
 #include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "runtime/errors.h"
+#include "support/form_controls.h"
+#include "support/query_addresses.h"
 #include "support/scripted_prompts.h"
+#include "support/web_engine_test_main.h"
 
 #include <QNetworkProxy>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include <QTcpSocket>
 #include <QWebEngineView>
 #include <QtTest>
+
+using namespace pelmik;
 
 namespace
 {
@@ -83,7 +86,7 @@ void TestBrowserE2E::startShowsTheQueryThroughTheView()
 {
     ScriptedPrompts prompts;
     TForm1 form(&prompts);
-    auto *browser = qobject_cast<WebBrowser *>(form.WebBrowser1);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(form).WebBrowser1);
     QVERIFY(browser);
     QVERIFY(browser->view()->url().isEmpty());
     form.links().append("example.com");
@@ -91,7 +94,7 @@ void TestBrowserE2E::startShowsTheQueryThroughTheView()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
-    form.Button2->click();
+    controlsOf(form).Button2->click();
     QVERIFY(loaded.wait(60000));
     QVERIFY(loaded.first().first().toBool());
     QVERIFY(prompts.errors.isEmpty());
@@ -137,18 +140,8 @@ QList<QByteArray> queries(const QList<QByteArray> &lines)
 // saw is compared byte for byte.
 void TestBrowserE2E::entriesThroughStartAndNext_data()
 {
-    QTest::addColumn<QByteArray>("entry");
-    QTest::addColumn<QByteArray>("onTheWire"); // the entry's part; empty when refused
-
-    const QByteArray cyrillic("%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84");
-    QTest::newRow("utf-8 letters") << QByteArray("пример.рф") << cyrillic;
-    QTest::newRow("windows-1251 letters")
-        << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4") << cyrillic;
-    QTest::newRow("ampersand") << QByteArray("a.example/?x=1&y=2")
-                               << QByteArray("a.example/?x=1%26y=2");
-    QTest::newRow("stray percent") << QByteArray("a.example/%zz") << QByteArray("a.example/%25zz");
-    // QUrl holds an escaped unreserved character as the character itself.
-    QTest::newRow("valid escape") << QByteArray("a.example/%41") << QByteArray("a.example/A");
+    // The entry's part of the address on the wire; empty when refused.
+    addQueryAddressRows();
     // Its query is over 2 MiB long, more than the view navigates to.
     QTest::newRow("over-long entry") << QByteArray(1'100'000, 'a') << QByteArray();
 }
@@ -156,11 +149,11 @@ void TestBrowserE2E::entriesThroughStartAndNext_data()
 void TestBrowserE2E::entriesThroughStartAndNext()
 {
     QFETCH(QByteArray, entry);
-    QFETCH(QByteArray, onTheWire);
+    QFETCH(QByteArray, encoded);
 
     ScriptedPrompts prompts;
     TForm1 form(&prompts);
-    auto *browser = qobject_cast<WebBrowser *>(form.WebBrowser1);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(form).WebBrowser1);
     QVERIFY(browser);
     form.links().append(entry);
     form.links().append("b.example");
@@ -169,7 +162,7 @@ void TestBrowserE2E::entriesThroughStartAndNext()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     m_proxy.requestLines.clear();
 
-    const bool refused = onTheWire.isEmpty();
+    const bool refused = encoded.isEmpty();
     const QByteArray other = requestLine("b.example");
     QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
     const auto press = [&](QPushButton *button, bool loads) {
@@ -179,12 +172,12 @@ void TestBrowserE2E::entriesThroughStartAndNext()
             QVERIFY(loaded.wait(60000));
     };
 
-    press(form.Button2, !refused);
+    press(controlsOf(form).Button2, !refused);
     QCOMPARE(form.links().itemIndex(), 0);
-    press(form.Button1, true);
+    press(controlsOf(form).Button1, true);
     QCOMPARE(form.links().itemIndex(), 1);
     const QUrl shownBefore = browser->view()->url();
-    press(form.Button1, !refused);
+    press(controlsOf(form).Button1, !refused);
     QCOMPARE(form.links().itemIndex(), 2);
 
     if (refused) {
@@ -199,7 +192,7 @@ void TestBrowserE2E::entriesThroughStartAndNext()
         QCOMPARE(form.links().text(2), entry);
     } else {
         QCOMPARE(prompts.errors, QStringList());
-        const QByteArray mine = requestLine(onTheWire);
+        const QByteArray mine = requestLine(encoded);
         QCOMPARE(queries(m_proxy.requestLines), (QList<QByteArray>{mine, other, mine}));
     }
 }
@@ -218,15 +211,6 @@ void TestBrowserE2E::refusedNavigationIsReported()
     QVERIFY(browser.view()->url().isEmpty());
 }
 
-int main(int argc, char *argv[])
-{
-    // The view drawn and the engine switched as the program does it; the
-    // test's own options stay for qExec.
-    drawBrowserViewInSoftware();
-    WebEngineArguments arguments(argc, argv);
-    QApplication app(arguments.argc(), arguments.argv());
-    TestBrowserE2E test;
-    return QTest::qExec(&test, argc, argv);
-}
+PELMIK_WEB_ENGINE_TEST_MAIN(TestBrowserE2E)
 
 #include "tst_browser_e2e.moc"

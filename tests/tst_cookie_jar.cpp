@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+using namespace pelmik;
+
 class TestCookieJar : public QObject
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "app/unit1.h"
 #include "app/window_auto_run_view.h"
 #include "linklist/link_list.h"
+#include "support/form_controls.h"
 #include "support/scripted_prompts.h"
 
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace pelmik;
 
 namespace
 {
@@ -78,25 +81,25 @@ void TestEntryDisplay::shownAsWritten()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     prompts.openAnswers.enqueue(path);
-    form.BitBtn1->click();
+    controlsOf(form).BitBtn1->click();
     QVERIFY(prompts.errors.isEmpty());
     QCOMPARE(form.links().count(), 1);
     QCOMPARE(form.links().text(0), entry);
 
-    const QModelIndex line = form.CheckListBox1->model()->index(0, 0);
+    const QModelIndex line = controlsOf(form).CheckListBox1->model()->index(0, 0);
     QCOMPARE(line.data(Qt::DisplayRole).toString(), shown);
-    QVERIFY(!form.CheckListBox1->grab().isNull()); // the line is painted
+    QVERIFY(!controlsOf(form).CheckListBox1->grab().isNull()); // the line is painted
 
     AutoRunControls controls{};
-    controls.entry = form.Label6;
+    controls.entry = controlsOf(form).Label6;
     WindowAutoRunView(controls).showEntry(form.links().text(0));
-    QCOMPARE(form.Label6->textFormat(), Qt::PlainText);
-    QCOMPARE(form.Label6->text(), shown);
+    QCOMPARE(controlsOf(form).Label6->textFormat(), Qt::PlainText);
+    QCOMPARE(controlsOf(form).Label6->text(), shown);
     // The label is as wide as its text drawn as written, tags included.
     QLabel asWritten(shown);
-    asWritten.setFont(form.Label6->font());
+    asWritten.setFont(controlsOf(form).Label6->font());
     asWritten.setTextFormat(Qt::PlainText);
-    QCOMPARE(form.Label6->width(), asWritten.sizeHint().width());
+    QCOMPARE(controlsOf(form).Label6->width(), asWritten.sizeHint().width());
     QCOMPARE(form.links().text(0), entry);
 }
 

@@ -4,11 +4,11 @@
 // The HTTP client against a scripted loopback server: what goes on the wire,
 // how answers are judged and read, kept connections, cookies and every
 // failure message the user can see.
-#include "check/proxy_settings.h"
 #include "http/http_client.h"
 #include "http/http_errors.h"
 #include "http/http_request.h"
 #include "runtime/errors.h"
+#include "support/client_fetch.h"
 #include "support/scripted_server.h"
 
 #include <QTcpServer>
@@ -19,37 +19,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(QList<ProxyFields>)
+using namespace pelmik;
+
 Q_DECLARE_METATYPE(ProxyParams)
 Q_DECLARE_METATYPE(Script)
 
 namespace
 {
-
-const QByteArray QueryPath =
-    "/yandsearch?rpt=rad&text=url%3D%22example.com%22%7Curl%3D%22www.example.com%22";
-
-QByteArray okAnswer(const QByteArray &body, const QByteArray &extraHeaders = {})
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
-           extraHeaders + "\r\n" + body;
-}
-
-struct Outcome {
-    QByteArray page;
-    QString error;
-};
-
-Outcome fetch(HttpClient &client, const QByteArray &url, const ProxyParams &proxy = {})
-{
-    Outcome o;
-    try {
-        o.page = client.get(url, proxy);
-    } catch (const Exception &e) {
-        o.error = e.message();
-    }
-    return o;
-}
 
 // One fetch from a fresh client of a server that sends `answer` and closes.
 Outcome fetchAnswer(const QByteArray &answer)
@@ -92,12 +68,6 @@ private slots:
     void requestHead_data();
     void requestHead();
     void directHeadOnTheWire();
-    void proxySettings_data();
-    void proxySettings();
-    void proxyFieldsOnTheWire_data();
-    void proxyFieldsOnTheWire();
-    void basicAuthenticationOnTheWire_data();
-    void basicAuthenticationOnTheWire();
     void judgement_data();
     void judgement();
     void bodies_data();
@@ -210,160 +180,6 @@ void TestHttpClient::directHeadOnTheWire()
                                      QByteArray::number(server.port()) +
                                      "\r\nAccept: text/html, */*\r\n"
                                      "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
-}
-
-void TestHttpClient::proxySettings_data()
-{
-    QTest::addColumn<QList<ProxyFields>>("starts");
-    QTest::addColumn<ProxyParams>("expected");
-    QTest::addColumn<QString>("error");
-
-    QTest::newRow("box clear: nothing changes")
-        << QList<ProxyFields>{{false, "proxy.fake", "3128", true, "u", "p"}} << ProxyParams()
-        << QString();
-    QTest::newRow("proxy with authentication, Cyrillic password in Windows-1251")
-        << QList<ProxyFields>{{true, "proxy.fake", "3128", true, "user", "пароль"}}
-        << proxyAt("proxy.fake", 3128, true, "user", "\xef\xe0\xf0\xee\xeb\xfc") << QString();
-    QTest::newRow("address taken untrimmed, hexadecimal port")
-        << QList<ProxyFields>{{true, " proxy.fake ", "$C38", false, "u", "p"}}
-        << proxyAt(" proxy.fake ", 3128) << QString();
-    QTest::newRow("empty port keeps the earlier one")
-        << QList<ProxyFields>{{true, "a.fake", "8080", false, "", ""},
-                              {true, "b.fake", "", false, "", ""}}
-        << proxyAt("b.fake", 8080) << QString();
-    QTest::newRow("empty port never set stays 0")
-        << QList<ProxyFields>{{true, "a.fake", "", false, "", ""}} << proxyAt("a.fake", 0)
-        << QString();
-    QTest::newRow("cleared box later keeps proxy and credentials")
-        << QList<ProxyFields>{{true, "a.fake", "81", true, "u", "p"},
-                              {false, "", "", false, "", ""}}
-        << proxyAt("a.fake", 81, true, "u", "p") << QString();
-    QTest::newRow("authentication box cleared later keeps it on")
-        << QList<ProxyFields>{{true, "a.fake", "81", true, "u", "p"},
-                              {true, "b.fake", "82", false, "x", "y"}}
-        << proxyAt("b.fake", 82, true, "u", "p") << QString();
-    QTest::newRow("bad port fails after the address changed")
-        << QList<ProxyFields>{{true, "a.fake", "81", true, "u", "p"},
-                              {true, "b.fake", "8o", true, "x", "y"}}
-        << proxyAt("b.fake", 81, true, "u", "p") << QString("'8o' is not a valid integer value");
-    QTest::newRow("port with trailing blank fails")
-        << QList<ProxyFields>{{true, "a.fake", "80 ", false, "", ""}} << proxyAt("a.fake", 0)
-        << QString("'80 ' is not a valid integer value");
-}
-
-void TestHttpClient::proxySettings()
-{
-    QFETCH(QList<ProxyFields>, starts);
-    QFETCH(ProxyParams, expected);
-    QFETCH(QString, error);
-
-    ProxyParams params;
-    QString message;
-    for (const ProxyFields &fields : starts) {
-        try {
-            applyProxySettings(fields, params);
-        } catch (const EConvertError &e) {
-            message = e.message();
-        }
-    }
-    QCOMPARE(message, error);
-    QCOMPARE(params.ProxyServer, expected.ProxyServer);
-    QCOMPARE(params.ProxyPort, expected.ProxyPort);
-    QCOMPARE(params.BasicAuthentication, expected.BasicAuthentication);
-    QCOMPARE(params.ProxyUsername, expected.ProxyUsername);
-    QCOMPARE(params.ProxyPassword, expected.ProxyPassword);
-}
-
-void TestHttpClient::proxyFieldsOnTheWire_data()
-{
-    QTest::addColumn<QList<ProxyFields>>("starts");
-    QTest::addColumn<bool>("viaProxy");
-    QTest::addColumn<QByteArray>("authorization");
-
-    // "PROXY" stands for the scripted server's port.
-    QTest::newRow("box checked with empty address: direct, no authorization")
-        << QList<ProxyFields>{{true, "", "PROXY", true, "u", "p"}} << false << QByteArray();
-    QTest::newRow("later start with the box cleared: still the proxy")
-        << QList<ProxyFields>{{true, "127.0.0.1", "PROXY", false, "", ""},
-                              {false, "", "", false, "", ""}}
-        << true << QByteArray();
-    QTest::newRow("credentials stay after the boxes are cleared")
-        << QList<ProxyFields>{{true, "127.0.0.1", "PROXY", true, "u", "p"},
-                              {false, "", "", false, "", ""}}
-        << true << QByteArray("Basic dTpw");
-}
-
-void TestHttpClient::proxyFieldsOnTheWire()
-{
-    QFETCH(QList<ProxyFields>, starts);
-    QFETCH(bool, viaProxy);
-    QFETCH(QByteArray, authorization);
-
-    ScriptedServer server;
-    server.enqueue(Script().send(okAnswer("page")));
-    HttpClient client;
-    ProxyParams proxy;
-    for (ProxyFields fields : starts) {
-        fields.port.replace("PROXY", QString::number(server.port()));
-        applyProxySettings(fields, proxy);
-    }
-    // Direct goes to the server by its own address; through the proxy the
-    // address names a host that does not exist.
-    const QByteArray url = viaProxy ? QByteArray("http://search.fake/q") : server.url("/q");
-    QCOMPARE(fetch(client, url, proxy).page, QByteArray("page"));
-    const QByteArray head = server.requests().value(0).head;
-    QCOMPARE(head.startsWith("GET http://search.fake:80/q HTTP/1.1\r\n"), viaProxy);
-    QCOMPARE(head.startsWith("GET /q HTTP/1.1\r\n"), !viaProxy);
-    const qsizetype at = head.indexOf("Proxy-Authorization: ");
-    QCOMPARE(at >= 0, !authorization.isEmpty());
-    if (at >= 0)
-        QCOMPARE(head.mid(at + 21, head.indexOf("\r\n", at) - at - 21), authorization);
-}
-
-void TestHttpClient::basicAuthenticationOnTheWire_data()
-{
-    QTest::addColumn<QString>("login");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QByteArray>("line");
-
-    QTest::newRow("plain") << "testuser"
-                           << "testpass"
-                           << QByteArray("Proxy-Authorization: Basic dGVzdHVzZXI6dGVzdHBhc3M=\r\n");
-    QTest::newRow("Cyrillic login in Windows-1251, colon in password")
-        << "юзер"
-        << "a:b"
-        << "Proxy-Authorization: Basic " + QByteArray("\xfe\xe7\xe5\xf0:a:b").toBase64() + "\r\n";
-    QTest::newRow("Ё, № and the euro sign have their own bytes")
-        << "Ёлка№1"
-        << "€ё"
-        << "Proxy-Authorization: Basic " +
-               QByteArray("\xa8\xeb\xea\xe0\xb9\x31:\x88\xb8").toBase64() + "\r\n";
-    QTest::newRow("characters outside Windows-1251 become ?")
-        << "日本ü" << QString::fromUtf8("p\xf0\x9f\x98\x80w")
-        << "Proxy-Authorization: Basic " + QByteArray("???:p?w").toBase64() + "\r\n";
-    const QString longLogin(60, 'L');
-    QTest::newRow("long enough to have been folded")
-        << longLogin << QString(60, 'P')
-        << "Proxy-Authorization: Basic " +
-               (QByteArray(60, 'L') + ':' + QByteArray(60, 'P')).toBase64() + "\r\n";
-}
-
-void TestHttpClient::basicAuthenticationOnTheWire()
-{
-    QFETCH(QString, login);
-    QFETCH(QString, password);
-    QFETCH(QByteArray, line);
-
-    ScriptedServer server;
-    server.enqueue(Script().send(okAnswer("ok")));
-    HttpClient client;
-    ProxyParams proxy;
-    applyProxySettings({true, "127.0.0.1", QString::number(server.port()), true, login, password},
-                       proxy);
-    QCOMPARE(fetch(client, "http://search.fake/", proxy).page, QByteArray("ok"));
-    const QByteArray head = server.requests().value(0).head;
-    QVERIFY2(head.contains("\r\n" + line), head.constData());
-    QVERIFY(head.endsWith(line + "\r\n"));
 }
 
 void TestHttpClient::judgement_data()

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+using namespace pelmik;
+
 class TestHttpDeadline60s : public QObject
 {
     Q_OBJECT

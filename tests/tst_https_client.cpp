@@ -8,41 +8,19 @@
 #include "http/http_client.h"
 #include "http/http_errors.h"
 #include "runtime/errors.h"
+#include "support/client_fetch.h"
 #include "support/scripted_server.h"
 #include "support/test_pki.h"
 
 #include <QtTest>
 #include <memory>
 
+using namespace pelmik;
+
 Q_DECLARE_METATYPE(Script)
 
 namespace
 {
-
-const QByteArray QueryPath =
-    "/yandsearch?rpt=rad&text=url%3D%22example.com%22%7Curl%3D%22www.example.com%22";
-
-QByteArray okAnswer(const QByteArray &body, const QByteArray &extraHeaders = {})
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
-           extraHeaders + "\r\n" + body;
-}
-
-struct Outcome {
-    QByteArray page;
-    QString error;
-};
-
-Outcome fetch(HttpClient &client, const QByteArray &url, const ProxyParams &proxy = {})
-{
-    Outcome o;
-    try {
-        o.page = client.get(url, proxy);
-    } catch (const Exception &e) {
-        o.error = e.message();
-    }
-    return o;
-}
 
 ProxyParams proxyAt(quint16 port, bool auth = false, const QByteArray &user = {},
                     const QByteArray &password = {})

@@ -4,10 +4,9 @@
 #include "linklist/link_file.h"
 #include "linklist/link_lines.h"
 #include "linklist/link_list.h"
-#include "linklist/list_files.h"
 #include "linklist/replace_all.h"
 #include "runtime/errors.h"
-#include "support/scripted_prompts.h"
+#include "support/marked_list.h"
 
 #include <QLocalServer>
 #include <QRandomGenerator>
@@ -22,33 +21,10 @@
 #include <thread>
 #include <unistd.h>
 
-using Entries = QList<QByteArray>;
+using namespace pelmik;
 
 namespace
 {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-Entries entries(const LinkList &list)
-{
-    Entries result;
-    for (int i = 0; i < list.count(); ++i)
-        result.append(list.text(i));
-    return result;
-}
 
 Entries entries(PackedTexts &texts)
 {
@@ -67,26 +43,6 @@ Entries parsedInPieces(const QByteArray &bytes, qsizetype piece)
         lines.feed(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)));
     lines.finish();
     return entries(lines.entries());
-}
-
-// Three entries, the second marked, the third selected: what a failed load
-// must leave as it was.
-void fillMarked(LinkList &list)
-{
-    list.append("kept-1.example");
-    list.append("kept-2.example");
-    list.append("kept-3.example");
-    list.setBad(1);
-    list.setItemIndex(2);
-}
-
-void verifyMarkedUntouched(const LinkList &list)
-{
-    QCOMPARE(entries(list), Entries({"kept-1.example", "kept-2.example", "kept-3.example"}));
-    QVERIFY(!list.isBad(0));
-    QVERIFY(list.isBad(1));
-    QVERIFY(!list.isBad(2));
-    QCOMPARE(list.itemIndex(), 2);
 }
 
 // The system's read, but failing with err once `failAfter` bytes have been
@@ -159,9 +115,6 @@ private slots:
     void exportBytes();
     void exportFailure_data();
     void exportFailure();
-
-    void commandsAndDialogs();
-    void loadCommandFailure();
 
 private:
     QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -325,7 +278,7 @@ void TestLinkFile::loadFailureKeepsList()
     QFETCH(QString, boxText);
     QFETCH(bool, needsNonRoot);
     if (needsNonRoot && ::geteuid() == 0)
-        QSKIP("root reads every file");
+        QSKIP("root reads every file: tst_link_file_unprivileged runs this row as nobody");
 
     writeFile(path("plain.txt"), "x.example\n");
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
@@ -630,7 +583,7 @@ void TestLinkFile::exportFailure()
     QFETCH(QString, message);
     QFETCH(bool, needsNonRoot);
     if (needsNonRoot && ::geteuid() == 0)
-        QSKIP("root writes every file");
+        QSKIP("root writes every file: tst_link_file_unprivileged runs this row as nobody");
     if (name.startsWith('/') && !QFileInfo(name).isWritable())
         QSKIP("no writable /dev/full here");
 
@@ -648,86 +601,6 @@ void TestLinkFile::exportFailure()
         QCOMPARE(e.message(), message);
     }
     QCOMPARE(list.count(), 1);
-}
-
-// The three commands through scripted dialogs: cancel, the remembered names,
-// the filters, the shared save dialog.
-void TestLinkFile::commandsAndDialogs()
-{
-    writeFile(path("first.txt"), "http://www.a.example\nb.example\n");
-    writeFile(path("second.php"), "www.c.example\r\n");
-
-    LinkList list;
-    ScriptedPrompts prompts;
-    ListFiles files(list, prompts);
-
-    // Cancel before anything was chosen.
-    files.load();
-    QCOMPARE(prompts.openCalls.size(), 1);
-    QCOMPARE(prompts.openCalls[0].initial, QString());
-    QCOMPARE(prompts.openCalls[0].filters, QStringList({"txt (*.txt)", "php (*.php)"}));
-    QCOMPARE(list.count(), 0);
-
-    prompts.openAnswers.enqueue(path("first.txt"));
-    files.load();
-    QCOMPARE(entries(list), Entries({"a.example", "b.example"}));
-    QCOMPARE(files.openFileName(), path("first.txt"));
-    list.setBad(1);
-    list.setItemIndex(0);
-
-    // A cancelled load starts at the last name and changes nothing.
-    prompts.openAnswers.enqueue(std::nullopt);
-    files.load();
-    QCOMPARE(prompts.openCalls[2].initial, path("first.txt"));
-    QCOMPARE(entries(list), Entries({"a.example", "b.example"}));
-    QVERIFY(list.isBad(1));
-    QCOMPARE(list.itemIndex(), 0);
-    QCOMPARE(files.openFileName(), path("first.txt"));
-
-    // Both exports share one remembered name; cancel writes nothing.
-    files.exportGood();
-    QCOMPARE(prompts.saveCalls.size(), 1);
-    QCOMPARE(prompts.saveCalls[0].initial, QString());
-    prompts.saveAnswers.enqueue(path("good.txt"));
-    files.exportGood();
-    QCOMPARE(readFile(path("good.txt")), QByteArray("http://a.example\r\n"));
-    prompts.saveAnswers.enqueue(path("bad.txt"));
-    files.exportBad();
-    QCOMPARE(prompts.saveCalls[2].initial, path("good.txt"));
-    QCOMPARE(readFile(path("bad.txt")), QByteArray("http://b.example\r\n"));
-    prompts.saveAnswers.enqueue(std::nullopt);
-    files.exportGood();
-    QCOMPARE(prompts.saveCalls[3].initial, path("bad.txt"));
-    QCOMPARE(files.saveFileName(), path("bad.txt"));
-    QCOMPARE(readFile(path("good.txt")), QByteArray("http://a.example\r\n"));
-
-    // A second load replaces the list and clears the marks.
-    prompts.openAnswers.enqueue(path("second.php"));
-    files.load();
-    QCOMPARE(entries(list), Entries({"c.example"}));
-    QVERIFY(!list.isBad(0));
-    QVERIFY(prompts.errors.isEmpty());
-}
-
-// A mistyped name: the error reaches the window's boundary, the name is
-// remembered for the next dialog, and the list with its marks stays.
-void TestLinkFile::loadCommandFailure()
-{
-    LinkList list;
-    fillMarked(list);
-    ScriptedPrompts prompts;
-    ListFiles files(list, prompts);
-    prompts.openAnswers.enqueue(path("typo.txt"));
-    try {
-        files.load();
-        QFAIL("no EInOutError");
-    } catch (const EInOutError &e) {
-        QCOMPARE(e.errorCode(), 2);
-        QCOMPARE(errorBoxText(e.message()), QStringLiteral("File not found."));
-    }
-    verifyMarkedUntouched(list);
-    files.load();
-    QCOMPARE(prompts.openCalls.last().initial, path("typo.txt"));
 }
 
 QTEST_GUILESS_MAIN(TestLinkFile)

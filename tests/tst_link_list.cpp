@@ -11,6 +11,8 @@
 
 #include <functional>
 
+using namespace pelmik;
+
 namespace
 {
 

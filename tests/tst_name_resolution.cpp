@@ -24,6 +24,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace pelmik;
+
 Q_DECLARE_METATYPE(ProxyParams)
 
 namespace

@@ -5,6 +5,7 @@
 #include "app/notice_texts.h"
 #include "app/notices.h"
 #include "app/web_label.h"
+#include "support/notice_layout.h"
 #include "support/opened_urls.h"
 
 #include <QFrame>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QtTest>
+
+using namespace pelmik;
 
 namespace
 {
@@ -44,33 +47,12 @@ struct Form {
     }
 };
 
-QString shownText(QWidget *widget)
-{
-    if (auto *label = qobject_cast<QLabel *>(widget))
-        return label->text();
-    if (auto *link = qobject_cast<TVrWebLabel *>(widget))
-        return link->Caption();
-    if (auto *edit = qobject_cast<QTextEdit *>(widget))
-        return edit->toPlainText();
-    return {};
-}
-
-QFont shownFont(QWidget *widget)
-{
-    if (auto *link = qobject_cast<TVrWebLabel *>(widget))
-        return link->FontLeave().font;
-    return widget->font();
-}
-
 } // namespace
 
-class TestNotices : public QObject
+class TestNotices : public OpenedUrlsTest
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
-
     void placesAndTexts_data();
     void placesAndTexts();
     void donationText();
@@ -82,89 +64,17 @@ private slots:
     void logoShowsItsTopLeftCorner();
     void advertisementLabelIsSeeThrough();
     void focus();
-
-private:
-    std::unique_ptr<OpenedUrls> opener;
 };
-
-void TestNotices::init()
-{
-    opener = std::make_unique<OpenedUrls>();
-}
-
-void TestNotices::cleanup()
-{
-    opener.reset();
-}
 
 void TestNotices::placesAndTexts_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<int>("pixels");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<bool>("underline");
-
-    const QString form = QString();
-    QTest::newRow("VrWebLabel1") << "VrWebLabel1" << form << QRect(696, 408, 337, 25)
-                                 << "Сайт программы (Последние версии)"
-                                 << "Arial" << 16 << true << true;
-    QTest::newRow("RichEdit2") << "RichEdit2" << form << QRect(720, 440, 305, 185) << QString()
-                               << "MS Sans Serif" << 16 << false << false;
-    QTest::newRow("Label11") << "Label11" << form << QRect(360, 662, 54, 13) << "Реклама:"
-                             << "Verdana" << 11 << false << false;
-    QTest::newRow("Panel1") << "Panel1" << form << QRect(361, 676, 345, 57) << QString()
-                            << QString() << 0 << false << false;
-    QTest::newRow("Image1") << "Image1"
-                            << "Panel1" << QRect(3, 4, 33, 33) << QString() << QString() << 0
-                            << false << false;
-    QTest::newRow("VrWebLabel2") << "VrWebLabel2"
-                                 << "Panel1" << QRect(46, 2, 281, 17)
-                                 << "Профессиональный хостинг для Вашего сайта!"
-                                 << "Verdana" << 11 << false << false;
-    QTest::newRow("Label8") << "Label8"
-                            << "Panel1" << QRect(48, 16, 281, 12)
-                            << "Высококачественное оборудование и недорогие цены,"
-                            << "Verdana" << 9 << false << false;
-    QTest::newRow("Label9") << "Label9"
-                            << "Panel1" << QRect(48, 27, 257, 12)
-                            << "качество проверенное временем, самые дешевые"
-                            << "Verdana" << 9 << false << false;
-    QTest::newRow("Label10") << "Label10"
-                             << "Panel1" << QRect(48, 38, 280, 12)
-                             << "домены и наличие супер-бонусов! Это всё " +
-                                    NoticeTexts::brandName() + "!"
-                             << "Verdana" << 9 << false << false;
+    addNoticeLayoutRows();
 }
 
 void TestNotices::placesAndTexts()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QString, family);
-    QFETCH(int, pixels);
-    QFETCH(bool, bold);
-    QFETCH(bool, underline);
-
     Form f;
-    auto *widget = f.widget.findChild<QWidget *>(name);
-    QVERIFY2(widget, "no such child");
-    QCOMPARE(widget->parentWidget()->objectName(), parent);
-    QCOMPARE(widget->geometry(), geometry);
-    if (!text.isNull())
-        QCOMPARE(shownText(widget), text);
-    if (!family.isNull()) {
-        const QFont font = shownFont(widget);
-        QCOMPARE(font.family(), family);
-        QCOMPARE(font.pixelSize(), pixels);
-        QCOMPARE(font.bold(), bold);
-        QCOMPARE(font.underline(), underline);
-    }
+    verifyNoticeLayout(f.widget);
 }
 
 void TestNotices::donationText()

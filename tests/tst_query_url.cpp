@@ -3,8 +3,11 @@
 
 #include "check/browser_address.h"
 #include "check/query_url.h"
+#include "support/query_addresses.h"
 
 #include <QtTest>
+
+using namespace pelmik;
 
 class TestQueryUrl : public QObject
 {
@@ -71,20 +74,8 @@ void TestQueryUrl::makeQueryUrlOverHttps()
 // "%25". The address's own escapes (%3D, %22, %7C) are never touched.
 void TestQueryUrl::browserUrl_data()
 {
-    QTest::addColumn<QByteArray>("entry");
-    QTest::addColumn<QByteArray>("encoded"); // the entry's part of the view's address
-
-    const QByteArray cyrillic("%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84");
+    addQueryAddressRows();
     QTest::newRow("plain host") << QByteArray("example.com") << QByteArray("example.com");
-    QTest::newRow("utf-8 letters") << QByteArray("пример.рф") << cyrillic;
-    QTest::newRow("windows-1251 letters")
-        << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4") << cyrillic;
-    QTest::newRow("ampersand") << QByteArray("a.example/?x=1&y=2")
-                               << QByteArray("a.example/?x=1%26y=2");
-    QTest::newRow("stray percent") << QByteArray("a.example/%zz") << QByteArray("a.example/%25zz");
-    // QUrl holds an escaped unreserved character as the character itself and
-    // writes escapes in capitals; both forms mean the same address.
-    QTest::newRow("escape kept") << QByteArray("a.example/%41%E2") << QByteArray("a.example/A%E2");
     QTest::newRow("lower-case escape kept")
         << QByteArray("a.example/%4a%e2") << QByteArray("a.example/J%E2");
     QTest::newRow("one hex digit") << QByteArray("a.example/%4") << QByteArray("a.example/%254");

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace pelmik;
+
 class TestReplaceAll : public QObject
 {
     Q_OBJECT

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+using namespace pelmik;
+
 Q_DECLARE_METATYPE(FileStep)
 
 class TestRuntime : public QObject

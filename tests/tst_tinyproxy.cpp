@@ -20,6 +20,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace pelmik;
+
 class TestTinyproxy : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include <QEnterEvent>
 #include <QtTest>
 
+using namespace pelmik;
+
 namespace
 {
 
@@ -89,13 +91,10 @@ int pixelsOf(const QImage &image, const QColor &color)
 
 } // namespace
 
-class TestWebLabel : public QObject
+class TestWebLabel : public OpenedUrlsTest
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
-
     void startsAwayWithHandCursor();
     void enterAndLeaveSwitchTheLook();
     void stateChangesRepaint_data();
@@ -106,20 +105,7 @@ private slots:
     void mouseRelease();
     void keysDoNothing_data();
     void keysDoNothing();
-
-private:
-    std::unique_ptr<OpenedUrls> opener;
 };
-
-void TestWebLabel::init()
-{
-    opener = std::make_unique<OpenedUrls>();
-}
-
-void TestWebLabel::cleanup()
-{
-    opener.reset();
-}
 
 void TestWebLabel::startsAwayWithHandCursor()
 {

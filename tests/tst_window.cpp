@@ -1,15 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "app/app_title.h"
 #include "app/labeled_edit.h"
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_label.h"
 #include "app/window_prompts.h"
 #include "linklist/link_list.h"
-#include "runtime/app_title.h"
 #include "runtime/interval_timer.h"
 #include "support/fake_browser.h"
+#include "support/form_controls.h"
+#include "support/notice_layout.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
@@ -27,6 +29,8 @@
 #include <QtTest>
 #include <functional>
 #include <stdexcept>
+
+using namespace pelmik;
 
 namespace
 {
@@ -52,7 +56,7 @@ struct Fixture {
         file.write(bytes);
         file.close();
         prompts.openAnswers.enqueue(path);
-        form->BitBtn1->click();
+        controlsOf(form).BitBtn1->click();
     }
 };
 
@@ -104,6 +108,8 @@ private slots:
     void startState();
     void geometry_data();
     void geometry();
+    void noticesPlaced_data();
+    void noticesPlaced();
     void httpsBoxInFreeSpace();
     void tabOrder();
     void returnPressesTheFocusedButton_data();
@@ -135,25 +141,26 @@ void TestWindow::startState()
     QCOMPARE(w.links().count(), 0);
     QCOMPARE(w.links().itemIndex(), -1);
     QVERIFY(f.browser->visited.isEmpty());
-    QCOMPARE(w.Label6->text(), QString());
-    QCOMPARE(w.ProgressBar1->minimum(), 0);
-    QCOMPARE(w.ProgressBar1->maximum(), 100);
-    QCOMPARE(w.ProgressBar1->value(), 0);
-    QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("5000"));
-    QCOMPARE(w.LabeledEdit6->text(), QStringLiteral("4000"));
-    for (QLineEdit *e : {(QLineEdit *)w.LabeledEdit2, (QLineEdit *)w.LabeledEdit3,
-                         (QLineEdit *)w.LabeledEdit4, (QLineEdit *)w.LabeledEdit5})
+    QCOMPARE(controlsOf(w).Label6->text(), QString());
+    QCOMPARE(controlsOf(w).ProgressBar1->minimum(), 0);
+    QCOMPARE(controlsOf(w).ProgressBar1->maximum(), 100);
+    QCOMPARE(controlsOf(w).ProgressBar1->value(), 0);
+    QCOMPARE(controlsOf(w).LabeledEdit1->text(), QStringLiteral("5000"));
+    QCOMPARE(controlsOf(w).LabeledEdit6->text(), QStringLiteral("4000"));
+    for (QLineEdit *e :
+         {(QLineEdit *)controlsOf(w).LabeledEdit2, (QLineEdit *)controlsOf(w).LabeledEdit3,
+          (QLineEdit *)controlsOf(w).LabeledEdit4, (QLineEdit *)controlsOf(w).LabeledEdit5})
         QVERIFY(e->text().isEmpty());
-    QCOMPARE(w.LabeledEdit5->echoMode(), QLineEdit::Password);
-    QVERIFY(!w.CheckBox1->isChecked());
-    QVERIFY(!w.CheckBox2->isChecked());
-    QVERIFY(!w.CheckBox3->isChecked());
-    QVERIFY(!w.Timer1->enabled());
-    QCOMPARE(w.Timer1->interval(), 5000u);
-    QVERIFY(w.RichEdit1->isHidden());
+    QCOMPARE(controlsOf(w).LabeledEdit5->echoMode(), QLineEdit::Password);
+    QVERIFY(!controlsOf(w).CheckBox1->isChecked());
+    QVERIFY(!controlsOf(w).CheckBox2->isChecked());
+    QVERIFY(!controlsOf(w).CheckBox3->isChecked());
+    QVERIFY(!controlsOf(w).Timer1->enabled());
+    QCOMPARE(controlsOf(w).Timer1->interval(), 5000u);
+    QVERIFY(controlsOf(w).RichEdit1->isHidden());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(!w.RichEdit1->isVisible());
+    QVERIFY(!controlsOf(w).RichEdit1->isVisible());
     QCOMPARE(w.size(), QSize(1080, 737));
 }
 
@@ -181,7 +188,6 @@ void TestWindow::geometry_data()
     row("Button5", {32, 504, 193, 25}, "Выигрузить хорошие URL");
     row("Button6", {32, 536, 193, 25}, "Выгрузить битые URL");
     row("ProgressBar1", {312, 503, 321, 17});
-    row("RichEdit2", {720, 440, 305, 185});
     row("LabeledEdit2", {424, 542, 121, 19}, "");
     row("LabeledEdit2Label", {424, 529, -1, 13}, "IP прокси");
     row("LabeledEdit3", {552, 542, 121, 19}, "");
@@ -195,7 +201,6 @@ void TestWindow::geometry_data()
     row("CheckBox3", {312, 560, 97, 17}, "HTTPS");
     row("Button8", {472, 473, 57, 25}, "Пауза");
     row("Button9", {536, 473, 73, 25}, "Продолжить");
-    row("Panel1", {361, 676, 345, 57});
     row("LabeledEdit6", {464, 442, 121, 19}, "4000");
     row("LabeledEdit6Label", {464, 429, -1, 13}, "Случайная добавка до");
     row("Bevel1", {268, 4, 789, 381});
@@ -208,8 +213,6 @@ void TestWindow::geometry_data()
         "проверки выгрузите список битых ссылок и проверьте его в ручном режиме!");
     row("Label5", {280, 605, 53, 13}, "Проверка:");
     row("Label6", {336, 606, 3, 13}, "");
-    row("Label11", {360, 662, 54, 13}, "Реклама:");
-    row("VrWebLabel1", {696, 408, 337, 25});
 }
 
 void TestWindow::geometry()
@@ -240,16 +243,29 @@ void TestWindow::geometry()
     QCOMPARE(shown, text);
 }
 
+// The notices stand on the window as on a bare form: their places, texts
+// and fonts are those of the notices' own table.
+void TestWindow::noticesPlaced_data()
+{
+    addNoticeLayoutRows();
+}
+
+void TestWindow::noticesPlaced()
+{
+    Fixture f;
+    verifyNoticeLayout(*f.form);
+}
+
 // The one control beyond the original window sits inside the automatic
 // run's frame and covers none of the others.
 void TestWindow::httpsBoxInFreeSpace()
 {
     Fixture f;
     TForm1 &w = *f.form;
-    const QRect box = w.CheckBox3->geometry();
-    QVERIFY(w.Bevel2->geometry().contains(box));
+    const QRect box = controlsOf(w).CheckBox3->geometry();
+    QVERIFY(controlsOf(w).Bevel2->geometry().contains(box));
     for (QWidget *other : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (other == w.CheckBox3 || other == w.Bevel2 || other->isHidden())
+        if (other == controlsOf(w).CheckBox3 || other == controlsOf(w).Bevel2 || other->isHidden())
             continue;
         QVERIFY2(!other->geometry().intersects(box), qPrintable(other->objectName()));
     }
@@ -260,11 +276,15 @@ void TestWindow::tabOrder()
     Fixture f;
     TForm1 &w = *f.form;
     const QList<QWidget *> expected = {
-        w.Button1,       w.Button2,      w.RichEdit1,    w.LabeledEdit1,      w.BitBtn1,
-        w.CheckListBox1, w.WebBrowser1,  w.Button3,      w.Button4,           w.Button7,
-        w.Button5,       w.Button6,      w.ProgressBar1, w.notices.RichEdit2, w.LabeledEdit2,
-        w.LabeledEdit3,  w.LabeledEdit4, w.LabeledEdit5, w.CheckBox1,         w.CheckBox3,
-        w.CheckBox2,     w.Button8,      w.Button9,      w.notices.Panel1,    w.LabeledEdit6};
+        controlsOf(w).Button1,      controlsOf(w).Button2,           controlsOf(w).RichEdit1,
+        controlsOf(w).LabeledEdit1, controlsOf(w).BitBtn1,           controlsOf(w).CheckListBox1,
+        controlsOf(w).WebBrowser1,  controlsOf(w).Button3,           controlsOf(w).Button4,
+        controlsOf(w).Button7,      controlsOf(w).Button5,           controlsOf(w).Button6,
+        controlsOf(w).ProgressBar1, controlsOf(w).notices.RichEdit2, controlsOf(w).LabeledEdit2,
+        controlsOf(w).LabeledEdit3, controlsOf(w).LabeledEdit4,      controlsOf(w).LabeledEdit5,
+        controlsOf(w).CheckBox1,    controlsOf(w).CheckBox3,         controlsOf(w).CheckBox2,
+        controlsOf(w).Button8,      controlsOf(w).Button9,           controlsOf(w).notices.Panel1,
+        controlsOf(w).LabeledEdit6};
 
     // Follow the focus chain from the first control and keep the ones of the
     // table, in the order met.
@@ -295,8 +315,10 @@ void TestWindow::returnPressesTheFocusedButton()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // With an empty list every button's handler leaves the window as it is,
     // and the dialogs answer from the script.
-    for (QPushButton *b : {w.Button1, w.Button2, w.BitBtn1, w.Button3, w.Button4, w.Button7,
-                           w.Button5, w.Button6, w.Button8, w.Button9}) {
+    for (QPushButton *b : {controlsOf(w).Button1, controlsOf(w).Button2, controlsOf(w).BitBtn1,
+                           controlsOf(w).Button3, controlsOf(w).Button4, controlsOf(w).Button7,
+                           controlsOf(w).Button5, controlsOf(w).Button6, controlsOf(w).Button8,
+                           controlsOf(w).Button9}) {
         b->setFocus();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), b, 5000);
         QSignalSpy clicked(b, &QPushButton::clicked);
@@ -309,7 +331,7 @@ void TestWindow::panelIsSkyBlue()
 {
     Fixture f;
     TForm1 &w = *f.form;
-    QFrame *panel = w.notices.Panel1;
+    QFrame *panel = controlsOf(w).notices.Panel1;
     const QColor skyBlue(0xA6, 0xCA, 0xF0);
     QCOMPARE((QPair<bool, QColor>(panel->autoFillBackground(),
                                   panel->palette().color(panel->backgroundRole()))),
@@ -319,7 +341,7 @@ void TestWindow::panelIsSkyBlue()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QImage shown = w.grab(panel->geometry()).toImage();
     // Off the frame and the children, and behind the see-through headline.
-    const QRect headline = w.notices.VrWebLabel2->geometry();
+    const QRect headline = controlsOf(w).notices.VrWebLabel2->geometry();
     for (const QPoint at : {QPoint(340, 50), QPoint(40, 45), headline.topLeft() + QPoint(1, 1),
                             headline.bottomRight() - QPoint(1, 1)})
         QCOMPARE(shown.pixelColor(at).name(), skyBlue.name());
@@ -361,18 +383,19 @@ void TestWindow::emptyListButtons()
 {
     Fixture f;
     TForm1 &w = *f.form;
-    for (QPushButton *b : {w.Button2, w.Button1, w.Button3, w.Button7, w.Button9, w.Button4})
+    for (QPushButton *b : {controlsOf(w).Button2, controlsOf(w).Button1, controlsOf(w).Button3,
+                           controlsOf(w).Button7, controlsOf(w).Button9, controlsOf(w).Button4})
         b->click();
     QVERIFY(f.prompts.errors.isEmpty());
     QVERIFY(f.browser->visited.isEmpty());
-    QVERIFY(!w.Timer1->enabled());
+    QVERIFY(!controlsOf(w).Timer1->enabled());
     QCOMPARE(w.links().count(), 0);
 
     // Load and both exports open their dialogs even on an empty list;
     // cancelling them changes nothing.
-    w.BitBtn1->click();
-    w.Button5->click();
-    w.Button6->click();
+    controlsOf(w).BitBtn1->click();
+    controlsOf(w).Button5->click();
+    controlsOf(w).Button6->click();
     QCOMPARE(f.prompts.openCalls.size(), 1);
     QCOMPARE(f.prompts.openCalls.first().filters,
              (QStringList{QStringLiteral("txt (*.txt)"), QStringLiteral("php (*.php)")}));
@@ -389,7 +412,7 @@ void TestWindow::loadFailureKeepsList()
     f.form->links().setBad(1);
 
     f.prompts.openAnswers.enqueue(dir.filePath(QStringLiteral("missing.txt")));
-    f.form->BitBtn1->click();
+    controlsOf(f.form).BitBtn1->click();
     QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("File not found")});
     QCOMPARE(f.form->links().count(), 2);
     QVERIFY(f.form->links().isBad(1));
@@ -418,9 +441,9 @@ void TestWindow::foreignFailuresStayInTheHandler()
     prompts.fail = fail;
     TForm1 form(&prompts, [](QWidget *parent) { return new FakeBrowser(parent); });
 
-    form.BitBtn1->click();
+    controlsOf(form).BitBtn1->click();
     QCOMPARE(prompts.errors, QStringList{message});
-    form.BitBtn1->click();
+    controlsOf(form).BitBtn1->click();
     QCOMPARE(prompts.errors.size(), 2);
 }
 
@@ -429,13 +452,13 @@ void TestWindow::markBadWithoutSelection()
     Fixture f;
     QTemporaryDir dir;
     f.load("a.example\n", dir);
-    f.form->Button3->click();
+    controlsOf(f.form).Button3->click();
     QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("List index out of bounds (-1)")});
     QVERIFY(!f.form->links().isBad(0));
 
     // The window's own handler goes on working after a failure.
-    f.form->Button2->click();
-    f.form->Button3->click();
+    controlsOf(f.form).Button2->click();
+    controlsOf(f.form).Button3->click();
     QVERIFY(f.form->links().isBad(0));
     QCOMPARE(f.browser->visited.size(), 1);
 }
@@ -448,7 +471,7 @@ void TestWindow::marksToggleByClickAndSpace()
     TForm1 &w = *f.form;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QListView *view = w.CheckListBox1;
+    QListView *view = controlsOf(w).CheckListBox1;
 
     // Clicking a line selects it; Space toggles the selected line's mark.
     const QRect line0 = view->visualRect(w.links().index(0));
@@ -481,7 +504,7 @@ void TestWindow::marksToggleByClickAndSpace()
     QTest::qWait(100); // the key presses' repaints
     const QImage clear = shownBox();
     QVERIFY(!clear.isNull());
-    w.Button3->click();
+    controlsOf(w).Button3->click();
     QVERIFY(w.links().isBad(0));
     QTRY_VERIFY(shownBox() != clear);
 
@@ -506,7 +529,7 @@ void TestWindow::longListReachesItsEndAtOnce()
     f.load(bytes, dir);
     QCOMPARE(w.links().count(), lines);
 
-    QListView *view = w.CheckListBox1;
+    QListView *view = controlsOf(w).CheckListBox1;
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(w.links().itemIndex(), lines - 1);
@@ -529,14 +552,14 @@ void TestWindow::realErrorBox()
 
     BoxSeen seen;
     closeNextBox(&seen);
-    w.Button3->click(); // no selection
+    controlsOf(w).Button3->click(); // no selection
     QVERIFY(seen.seen);
     QCOMPARE(seen.title, applicationTitle());
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.text, QStringLiteral("List index out of bounds (-1)"));
 
     // A message that does not end in punctuation gets its full stop.
-    w.LabeledEdit3->setText(QStringLiteral("x"));
+    controlsOf(w).LabeledEdit3->setText(QStringLiteral("x"));
     BoxSeen second;
     closeNextBox(&second);
     WindowPrompts(&w).showError(QStringLiteral("File not found"));

@@ -24,6 +24,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+using namespace pelmik;
+
 namespace
 {
 

@@ -5,14 +5,14 @@
 // stand-in view cannot show, such as the focus widget the view makes for
 // itself once it is shown.
 #include "app/labeled_edit.h"
-#include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
-#include "app/web_engine_arguments.h"
 #include "app/window_auto_run_view.h"
 #include "linklist/link_list.h"
+#include "support/form_controls.h"
 #include "support/scripted_prompts.h"
 #include "support/scripted_server.h"
+#include "support/web_engine_test_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +26,8 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+using namespace pelmik;
+
 namespace
 {
 
@@ -33,11 +35,15 @@ namespace
 // hidden box, the progress bar and the panel take none.
 QList<QWidget *> tabStops(const TForm1 &w)
 {
-    return {w.Button1,      w.Button2,           w.LabeledEdit1, w.BitBtn1,      w.CheckListBox1,
-            w.WebBrowser1,  w.Button3,           w.Button4,      w.Button7,      w.Button5,
-            w.Button6,      w.notices.RichEdit2, w.LabeledEdit2, w.LabeledEdit3, w.LabeledEdit4,
-            w.LabeledEdit5, w.CheckBox1,         w.CheckBox3,    w.CheckBox2,    w.Button8,
-            w.Button9,      w.LabeledEdit6};
+    return {
+        controlsOf(w).Button1,      controlsOf(w).Button2,       controlsOf(w).LabeledEdit1,
+        controlsOf(w).BitBtn1,      controlsOf(w).CheckListBox1, controlsOf(w).WebBrowser1,
+        controlsOf(w).Button3,      controlsOf(w).Button4,       controlsOf(w).Button7,
+        controlsOf(w).Button5,      controlsOf(w).Button6,       controlsOf(w).notices.RichEdit2,
+        controlsOf(w).LabeledEdit2, controlsOf(w).LabeledEdit3,  controlsOf(w).LabeledEdit4,
+        controlsOf(w).LabeledEdit5, controlsOf(w).CheckBox1,     controlsOf(w).CheckBox3,
+        controlsOf(w).CheckBox2,    controlsOf(w).Button8,       controlsOf(w).Button9,
+        controlsOf(w).LabeledEdit6};
 }
 
 // The stop that holds the focus: the view counts as one, whichever of its
@@ -67,7 +73,7 @@ bool showActive(TForm1 &w)
     w.activateWindow();
     if (!QTest::qWaitForWindowActive(&w))
         return false;
-    auto *browser = qobject_cast<WebBrowser *>(w.WebBrowser1);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(w).WebBrowser1);
     return browser && QTest::qWaitFor([&] { return browser->view()->focusProxy(); }, 30000);
 }
 
@@ -126,7 +132,7 @@ void TestWindowReal::tabWalk()
     QFETCH(bool, forward);
     ScriptedPrompts prompts;
     TForm1 w(&prompts);
-    auto *browser = qobject_cast<WebBrowser *>(w.WebBrowser1);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(w).WebBrowser1);
     QVERIFY(browser);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -137,8 +143,8 @@ void TestWindowReal::tabWalk()
     QTRY_VERIFY_WITH_TIMEOUT(browser->view()->focusProxy(), 30000);
 
     const QList<QWidget *> stops = tabStops(w);
-    w.Button1->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w.Button1, 5000);
+    controlsOf(w).Button1->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), controlsOf(w).Button1, 5000);
 
     QStringList expected, walked;
     for (int step = 1; step <= stops.size(); ++step) {
@@ -178,7 +184,7 @@ void TestWindowReal::manualCheckKeys()
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
     ScriptedPrompts prompts;
     TForm1 w(&prompts);
-    auto *browser = qobject_cast<WebBrowser *>(w.WebBrowser1);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(w).WebBrowser1);
     QVERIFY(browser);
     w.links().append("a.example");
     w.links().append("b.example");
@@ -186,7 +192,7 @@ void TestWindowReal::manualCheckKeys()
     QVERIFY(showActive(w));
 
     QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
-    w.Button2->click();
+    controlsOf(w).Button2->click();
     QVERIFY(loaded.wait(60000));
     loaded.clear();
 
@@ -230,21 +236,22 @@ void TestWindowReal::emptyViewShowsFocus()
     ScriptedPrompts prompts;
     TForm1 w(&prompts);
     QVERIFY(showActive(w));
-    const QRect around = w.WebBrowser1->geometry().adjusted(-2, -2, 2, 2);
-    w.Button1->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w.Button1, 5000);
+    const QRect around = controlsOf(w).WebBrowser1->geometry().adjusted(-2, -2, 2, 2);
+    controlsOf(w).Button1->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), controlsOf(w).Button1, 5000);
     QTest::qWait(200);
     const QImage away = onScreen(w, around);
 
-    w.WebBrowser1->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(w.WebBrowser1->isAncestorOf(QApplication::focusWidget()), 5000);
+    controlsOf(w).WebBrowser1->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(controlsOf(w).WebBrowser1->isAncestorOf(QApplication::focusWidget()),
+                             5000);
     QTRY_VERIFY_WITH_TIMEOUT(onScreen(w, around) != away, 5000);
     const QImage focused = onScreen(w, around);
     // Only the ring outside the view changed.
     const QRect inner = QRect(QPoint(0, 0), around.size()).adjusted(2, 2, -2, -2);
     QCOMPARE(focused.copy(inner), away.copy(inner));
 
-    w.Button3->setFocus();
+    controlsOf(w).Button3->setFocus();
     QTRY_COMPARE_WITH_TIMEOUT(onScreen(w, around), away, 5000);
 }
 
@@ -282,36 +289,28 @@ void TestWindowReal::longEntryStaysBeneath()
     ScriptedPrompts prompts;
     TForm1 w(&prompts);
     QVERIFY(showActive(w));
-    const QRect box = w.notices.RichEdit2->geometry();
+    const QRect box = controlsOf(w).notices.RichEdit2->geometry();
     // The frame's right border where the label crosses it.
-    const QRect border(w.Bevel2->geometry().right() - 1, w.Label6->y(), 2, w.Label6->height());
+    const QRect border(controlsOf(w).Bevel2->geometry().right() - 1, controlsOf(w).Label6->y(), 2,
+                       controlsOf(w).Label6->height());
     // Where the entry is free to be drawn, within the frame.
-    const QRect free(w.Label6->x(), w.Label6->y(), border.left() - w.Label6->x(),
-                     w.Label6->height());
+    const QRect free(controlsOf(w).Label6->x(), controlsOf(w).Label6->y(),
+                     border.left() - controlsOf(w).Label6->x(), controlsOf(w).Label6->height());
     QTest::qWait(200);
     const QImage boxBefore = onScreen(w, box);
     const QImage borderBefore = onScreen(w, border);
     const QImage freeBefore = onScreen(w, free);
 
     AutoRunControls controls{};
-    controls.entry = w.Label6;
+    controls.entry = controlsOf(w).Label6;
     WindowAutoRunView(controls).showEntry(QByteArray(1000, 'W'));
-    QVERIFY(w.Label6->geometry().intersects(box));
+    QVERIFY(controlsOf(w).Label6->geometry().intersects(box));
     QTest::qWait(200);
     QCOMPARE(onScreen(w, box), boxBefore);
     QCOMPARE(onScreen(w, border), borderBefore);
     QVERIFY(onScreen(w, free) != freeBefore);
 }
 
-int main(int argc, char *argv[])
-{
-    // The view drawn and the engine switched as the program does it; the
-    // test's own options stay for qExec.
-    drawBrowserViewInSoftware();
-    WebEngineArguments arguments(argc, argv);
-    QApplication app(arguments.argc(), arguments.argv());
-    TestWindowReal test;
-    return QTest::qExec(&test, argc, argv);
-}
+PELMIK_WEB_ENGINE_TEST_MAIN(TestWindowReal)
 
 #include "tst_window_real.moc"

@@ -1,11 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "advert_logo.h"
+#include "app/advert_logo.h"
 
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace pelmik
+{
 
 QImage advertLogo()
 {
@@ -57,3 +60,5 @@ QImage advertLogo()
     painter.end();
     return image;
 }
+
+} // namespace pelmik

@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app_icon.h"
+#include "app/app_icon.h"
 
 #include <QPainter>
 #include <QPixmap>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -44,3 +47,5 @@ QIcon applicationIcon()
 {
     return QIcon(QPixmap::fromImage(applicationIconImage(DesignSize)));
 }
+
+} // namespace pelmik

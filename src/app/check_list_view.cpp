@@ -1,7 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "check_list_view.h"
+#include "app/check_list_view.h"
+
+namespace pelmik
+{
 
 namespace
 {
@@ -49,3 +52,5 @@ void CheckListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &b
     else
         QListView::dataChanged(topLeft, bottomRight, roles);
 }
+
+} // namespace pelmik

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "engine_check.h"
+#include "app/engine_check.h"
 
 #include "runtime/errors.h"
 
@@ -14,6 +14,9 @@
 #include <cstring>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -58,3 +61,5 @@ void requireWebEngine()
                                    "program %1 was not found (looked for %2)")
                         .arg(helper, places.join(QStringLiteral(", "))));
 }
+
+} // namespace pelmik

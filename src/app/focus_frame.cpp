@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "focus_frame.h"
+#include "app/focus_frame.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QRegion>
+
+namespace pelmik
+{
 
 FocusFrame::FocusFrame(QWidget *target) : QWidget(target->parentWidget()), m_target(target)
 {
@@ -49,3 +52,5 @@ void FocusFrame::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Highlight));
 }
+
+} // namespace pelmik

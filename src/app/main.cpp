@@ -1,15 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app_icon.h"
-#include "engine_check.h"
-#include "no_traces.h"
-#include "quit_on_signal.h"
-#include "start_up.h"
-#include "unit1.h"
-#include "web_engine_arguments.h"
+#include "app/app_icon.h"
+#include "app/engine_check.h"
+#include "app/no_traces.h"
+#include "app/quit_on_signal.h"
+#include "app/start_up.h"
+#include "app/unit1.h"
+#include "app/web_engine_arguments.h"
 
 #include <QApplication>
+
+using namespace pelmik;
 
 namespace
 {

@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "name_only_icon_provider.h"
+#include "app/name_only_icon_provider.h"
 
 #include <QMimeDatabase>
+
+namespace pelmik
+{
 
 QIcon NameOnlyIconProvider::icon(const QFileInfo &info) const
 {
@@ -26,3 +29,5 @@ QString NameOnlyIconProvider::type(const QFileInfo &info) const
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
 }
+
+} // namespace pelmik

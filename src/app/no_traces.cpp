@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "no_traces.h"
+#include "app/no_traces.h"
 
-#include "temporary_folder.h"
+#include "app/temporary_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +11,9 @@
 #include <QLibraryInfo>
 #include <QSettings>
 #include <unistd.h>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -105,3 +108,5 @@ void NoTraces::engineStarted() const
     if (m_movedHelper)
         qunsetenv(helperVariable);
 }
+
+} // namespace pelmik

@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "notice_texts.h"
+#include "app/notice_texts.h"
 
 // The addresses live under the reserved ".example" domain so that neither
 // points at anybody's real site.
+
+namespace pelmik
+{
 
 QString NoticeTexts::siteUrl()
 {
@@ -30,3 +33,5 @@ QString NoticeTexts::brandName()
 {
     return QStringLiteral("ХостЛадья");
 }
+
+} // namespace pelmik

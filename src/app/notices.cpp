@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "notices.h"
+#include "app/notices.h"
 
-#include "advert_logo.h"
-#include "notice_texts.h"
-#include "pixel_font.h"
-#include "web_label.h"
+#include "app/advert_logo.h"
+#include "app/notice_texts.h"
+#include "app/pixel_font.h"
+#include "app/web_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -14,6 +14,9 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QTextEdit>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -140,3 +143,5 @@ Notices createNotices(QWidget *form)
                           small);
     return n;
 }
+
+} // namespace pelmik

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "quit_on_signal.h"
+#include "app/quit_on_signal.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -11,6 +11,9 @@
 #include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -91,3 +94,5 @@ void endAsSignalled()
     ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signal);
 }
+
+} // namespace pelmik

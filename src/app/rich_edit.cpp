@@ -1,7 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "rich_edit.h"
+#include "app/rich_edit.h"
+
+namespace pelmik
+{
 
 TRichEdit::TRichEdit(QWidget *parent) : QWidget(parent)
 {
@@ -10,3 +13,5 @@ TRichEdit::TRichEdit(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     hide();
 }
+
+} // namespace pelmik

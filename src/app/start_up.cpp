@@ -1,17 +1,20 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "start_up.h"
+#include "app/start_up.h"
 
+#include "app/unit1.h"
+#include "app/window_prompts.h"
 #include "runtime/errors.h"
-#include "unit1.h"
-#include "window_prompts.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <exception>
+
+namespace pelmik
+{
 
 int runApplication(QApplication &app, const FormFactory &createForm)
 {
@@ -46,3 +49,5 @@ void drawBrowserViewInSoftware()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
+
+} // namespace pelmik

@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "temporary_folder.h"
+#include "app/temporary_folder.h"
 
 #include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace pelmik
+{
 
 bool isSafeFolder(const QString &folder)
 {
@@ -26,3 +29,5 @@ void dropUnsafeTemporaryFolder()
     if (qEnvironmentVariableIsSet("TMPDIR") && !isSafeFolder(qEnvironmentVariable("TMPDIR")))
         qunsetenv("TMPDIR");
 }
+
+} // namespace pelmik

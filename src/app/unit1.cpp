@@ -1,46 +1,43 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "unit1.h"
+#include "app/unit1.h"
+#include "ui_unit1.h"
 
+#include "app/app_title.h"
+#include "app/check_list_view.h"
+#include "app/focus_frame.h"
+#include "app/list_files.h"
+#include "app/pixel_font.h"
+#include "app/version.h"
+#include "app/web_browser.h"
+#include "app/web_label.h"
+#include "app/window_auto_run_view.h"
+#include "app/window_prompts.h"
 #include "check/auto_run.h"
 #include "check/manual_check.h"
-#include "check_list_view.h"
-#include "focus_frame.h"
-#include "labeled_edit.h"
 #include "linklist/link_list.h"
-#include "linklist/list_files.h"
-#include "pixel_font.h"
-#include "rich_edit.h"
-#include "runtime/app_title.h"
 #include "runtime/errors.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
-#include "version.h"
-#include "web_browser.h"
-#include "window_auto_run_view.h"
-#include "window_prompts.h"
 
-#include <QCheckBox>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QListView>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 
+namespace pelmik
+{
+
 namespace
 {
 
+// The outer size of the window with a classic frame (4-pixel borders, 30-pixel
+// caption) around the form's client area of 1080 x 737.
 constexpr int OuterWidth = 1088;
 constexpr int OuterHeight = 771;
-// The client area of a window of that outer size with a classic frame (4-pixel
-// borders, 30-pixel caption); the controls' positions are within it.
-constexpr int ClientWidth = 1080;
-constexpr int ClientHeight = 737;
 
 // The list's lines are 13 pixels high whatever the style's check box wants,
 // so a million entries scroll as one uniform strip.
@@ -53,14 +50,6 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
     }
 };
-
-void makeRed(QLabel *label, int pixels)
-{
-    label->setFont(pixelFont(QStringLiteral("MS Sans Serif"), pixels));
-    // A style sheet, not the palette: the styled edits beside these labels
-    // would otherwise leave them painted in the default text colour.
-    label->setStyleSheet(QStringLiteral("color: #ff0000;"));
-}
 
 // Lays the window's focus chain through the widgets in the given order. Qt's
 // setTabOrder leaves a widget that takes no focus where it is, and moves a
@@ -93,7 +82,7 @@ void layFocusChain(const QList<QWidget *> &order)
 } // namespace
 
 TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
-    : QWidget(parent), m_links(new LinkList(this))
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), m_links(new LinkList(this))
 {
     if (!prompts) {
         m_ownPrompts = std::make_unique<WindowPrompts>(this);
@@ -101,189 +90,101 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     }
     m_prompts = prompts;
 
-    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pelmik " PELMIK_VERSION));
     // The taskbar's label is the application title, not the caption.
     setWindowIconText(applicationTitle());
+    // Before the form's controls are made: the edits' labels take their width
+    // from their captions in this font. (A form's font property is in points,
+    // and the window's fonts are in pixels, as its controls' sizes are.)
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    resize(ClientWidth, ClientHeight);
 
-    createControls(browserFactory);
+    setUpControls(browserFactory);
     nameForScreenReaders();
     addManualCheckKeys();
-    setTabOrder();
+    layTabOrder();
     // The view makes its inner focus widget only once it is shown, at the end
     // of the chain; it is put back at the view's place when it comes.
-    connect(WebBrowser1, &BrowserWidget::focusWidgetAdded, this, &TForm1::setTabOrder);
+    connect(WebBrowser1, &BrowserWidget::focusWidgetAdded, this, &TForm1::layTabOrder);
     wireEvents();
 
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
-    m_autoRunView = std::make_unique<WindowAutoRunView>(AutoRunControls{
-        LabeledEdit1, LabeledEdit6, CheckBox1, LabeledEdit2, LabeledEdit3, CheckBox2, LabeledEdit4,
-        LabeledEdit5, CheckBox3, Label6, ProgressBar1, RichEdit1, m_prompts, Bevel2});
+    m_autoRunView = std::make_unique<WindowAutoRunView>(
+        AutoRunControls{ui->LabeledEdit1, ui->LabeledEdit6, ui->Label6, ui->ProgressBar1,
+                        ui->RichEdit1, m_prompts, ui->Bevel2});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::createControls(const BrowserFactory &browserFactory)
+// The form makes the controls in the order they stack, bottom first: Label6
+// lies beneath Bevel2, so that a long entry runs on beneath the frame's
+// border and the donation box, as a label drawn on the form itself would.
+void TForm1::setUpControls(const BrowserFactory &browserFactory)
 {
-    const auto button = [this](const char *name, const QString &caption, QRect geometry) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(geometry);
-        // Return and Enter press the focused button, as Space does.
-        b->setAutoDefault(true);
-        return b;
-    };
-    const auto label = [this](const char *name, const QString &text, QRect geometry) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(geometry);
-        return l;
-    };
-    const auto edit = [this](const char *name, const QString &caption, const QString &text,
-                             QRect geometry) {
-        auto *e = new TLabeledEdit(caption, this);
-        e->setObjectName(QLatin1String(name));
-        e->EditLabel()->setObjectName(QLatin1String(name) + QLatin1String("Label"));
-        e->setText(text);
-        e->place(geometry.x(), geometry.y(), geometry.width(), geometry.height());
-        e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow); }"));
-        return e;
-    };
-    const auto frame = [this](const char *name, QRect geometry) {
-        auto *f = new QFrame(this);
-        f->setObjectName(QLatin1String(name));
-        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        f->setGeometry(geometry);
-        f->lower();
-        return f;
-    };
+    ui->setupUi(this);
 
-    Bevel1 = frame("Bevel1", {268, 4, 789, 381});
-    Bevel2 = frame("Bevel2", {269, 384, 409, 241});
+    // The form gives the red captions their size in pixels, in a property of
+    // their own: its font property knows only points.
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QVariant pixels = control->property("pixelSize");
+        if (pixels.isValid())
+            control->setFont(pixelFont(control->font().family(), pixels.toInt()));
+    }
 
-    Button1 = button("Button1", QStringLiteral("Далее"), {472, 344, 75, 25});
-    Button2 = button("Button2", QStringLiteral("Начать"), {272, 8, 75, 25});
+    ui->CheckListBox1->setItemDelegate(new LineDelegate(ui->CheckListBox1));
+    ui->CheckListBox1->setModel(m_links);
+    ui->CheckListBox1->setSelectionModel(m_links->selectionModel());
 
-    RichEdit1 = new TRichEdit(this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setGeometry(48, 761, 993, 17);
+    putBrowserInPlace(browserFactory);
 
-    LabeledEdit1 = edit("LabeledEdit1", QStringLiteral("Задержка обращения (мс)"),
-                        QStringLiteral("5000"), {312, 442, 121, 19});
-    BitBtn1 = button("BitBtn1", QStringLiteral("Загрузить URLs"), {22, 472, 97, 25});
-
-    CheckListBox1 = new CheckListView(this);
-    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-    CheckListBox1->setGeometry(8, 8, 257, 433);
-    CheckListBox1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    CheckListBox1->setUniformItemSizes(true);
-    CheckListBox1->setItemDelegate(new LineDelegate(CheckListBox1));
-    CheckListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    CheckListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    CheckListBox1->setModel(m_links);
-    CheckListBox1->setSelectionModel(m_links->selectionModel());
-
-    WebBrowser1 = browserFactory ? browserFactory(this) : new WebBrowser(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setGeometry(280, 40, 761, 297);
-
-    Button3 = button("Button3", QStringLiteral("Пометить плохую"), {552, 344, 185, 25});
-    Button4 = button("Button4", QStringLiteral("Очистить ссылки"), {136, 472, 97, 25});
-    Button7 = button("Button7", QStringLiteral("Старт автомата"), {312, 474, 153, 25});
-    Button5 = button("Button5", QStringLiteral("Выигрузить хорошие URL"), {32, 504, 193, 25});
-    Button6 = button("Button6", QStringLiteral("Выгрузить битые URL"), {32, 536, 193, 25});
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(312, 503, 321, 17);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-
+    // The notices are made by their own code, which places them in the stack
+    // where the form leaves room for them: above the progress bar.
     notices = createNotices(this);
-
-    LabeledEdit2 = edit("LabeledEdit2", QStringLiteral("IP прокси"), {}, {424, 542, 121, 19});
-    LabeledEdit3 = edit("LabeledEdit3", QStringLiteral("Порт прокси"), {}, {552, 542, 121, 19});
-    LabeledEdit4 = edit("LabeledEdit4", QStringLiteral("Логин прокси"), {}, {424, 580, 121, 19});
-    LabeledEdit5 = edit("LabeledEdit5", QStringLiteral("Пароль прокси"), {}, {552, 580, 121, 19});
-    LabeledEdit5->setEchoMode(QLineEdit::Password);
-
-    CheckBox1 = new QCheckBox(QStringLiteral("Юзать прокси"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(312, 536, 97, 17);
-    CheckBox2 = new QCheckBox(QStringLiteral("Аунтефикация"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setGeometry(312, 584, 97, 17);
-    // Between the proxy boxes, in the only free room of the panel that
-    // leaves every other control where it was: HTTPS is asked for directly
-    // and through the proxy alike.
-    CheckBox3 = new QCheckBox(QStringLiteral("HTTPS"), this);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    CheckBox3->setGeometry(312, 560, 97, 17);
-
-    Button8 = button("Button8", QStringLiteral("Пауза"), {472, 473, 57, 25});
-    Button9 = button("Button9", QStringLiteral("Продолжить"), {536, 473, 73, 25});
-
-    LabeledEdit6 = edit("LabeledEdit6", QStringLiteral("Случайная добавка до"),
-                        QStringLiteral("4000"), {464, 442, 121, 19});
-
-    Label2 = label("Label2", QStringLiteral("Ручной режим"), {360, 8, 129, 24});
-    makeRed(Label2, 19);
-    Label3 = label("Label3", QStringLiteral("АВТО режим"), {288, 392, 117, 24});
-    makeRed(Label3, 19);
-    Label1 = label("Label1", QStringLiteral("Формат: http://site.ru  Например: site.ru"),
-                   {8, 448, 217, 13});
-    Label4 = label("Label4",
-                   QStringLiteral("Галочками помечены \"битые\" ссылки (которых нет в яндекс)"),
-                   {8, 624, 547, 24});
-    makeRed(Label4, 19);
-    Label7 = label("Label7",
-                   QStringLiteral("Внимание!!! Яндекс иногда может определить, что юзается софт. "
-                                  "Для этого после проверки выгрузите список битых ссылок и "
-                                  "проверьте его в ручном режиме!"),
-                   {8, 648, 1040, 16});
-    makeRed(Label7, 13);
-    Label5 = label("Label5", QStringLiteral("Проверка:"), {280, 605, 53, 13});
-    Label6 = label("Label6", QString(), {336, 606, 3, 13});
-    Label6->setTextFormat(Qt::PlainText); // it shows entries, which may hold "<b>"
-    // A long entry runs on beneath the frame's border and the donation box, as
-    // a label drawn on the form itself would: neither is ever painted over.
-    Label6->stackUnder(Bevel2);
+    const QList<QWidget *> stacked = {notices.VrWebLabel1, notices.RichEdit2, notices.Label11,
+                                      notices.Panel1};
+    for (QWidget *notice : stacked)
+        notice->stackUnder(ui->LabeledEdit2);
 
     // Neither the view before its first page nor the list while it is empty
     // shows the focus itself.
     new FocusFrame(WebBrowser1);
-    new FocusFrame(CheckListBox1);
+    new FocusFrame(ui->CheckListBox1);
 
     Timer1 = new IntervalTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(5000);
 }
 
-// The names a screen reader says for the controls whose kind gives it none;
-// the edits take theirs from the labels above them.
+// The view comes from the factory (tests hand in a scripted one), so the form
+// holds only its place: a plain widget with the view's name, geometry and
+// screen reader name, which the view takes over, in the same place of the
+// stack, before the place is dropped.
+void TForm1::putBrowserInPlace(const BrowserFactory &browserFactory)
+{
+    QWidget *place = ui->WebBrowser1;
+    WebBrowser1 = browserFactory ? browserFactory(this) : new WebBrowser(this);
+    WebBrowser1->setObjectName(place->objectName());
+    WebBrowser1->setGeometry(place->geometry());
+    WebBrowser1->setAccessibleName(place->accessibleName());
+    WebBrowser1->stackUnder(place);
+    delete place;
+    ui->WebBrowser1 = nullptr;
+}
+
+// The names a screen reader says for the controls the form does not name:
+// the notices and the frames, named after their captions. The edits take
+// theirs from the labels above them.
 void TForm1::nameForScreenReaders()
 {
-    CheckListBox1->setAccessibleName(QStringLiteral("Список ссылок"));
-    WebBrowser1->setAccessibleName(QStringLiteral("Окно браузера"));
-    RichEdit1->setAccessibleName(QStringLiteral("Страница автопроверки"));
-    ProgressBar1->setAccessibleName(QStringLiteral("Ход автопроверки"));
-    CheckBox3->setAccessibleName(QStringLiteral("HTTPS"));
-    CheckBox3->setAccessibleDescription(QStringLiteral("Автопроверка по HTTPS"));
     notices.RichEdit2->setAccessibleName(QStringLiteral("Помощь автору"));
     notices.Panel1->setAccessibleName(QStringLiteral("Реклама"));
     notices.Image1->setAccessibleName(QStringLiteral("Логотип"));
-    Bevel1->setAccessibleName(Label2->text());
-    Bevel2->setAccessibleName(Label3->text());
-    // The caption has no mnemonic, so this ties the two for screen readers only.
-    Label5->setBuddy(Label6);
+    ui->Bevel1->setAccessibleName(ui->Label2->text());
+    ui->Bevel2->setAccessibleName(ui->Label3->text());
 }
 
 // The two steps of the manual check are pressed from anywhere in the window,
@@ -301,35 +202,41 @@ void TForm1::addManualCheckKeys()
         shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
     };
-    key(Button1, Qt::Key_F3);
-    key(Button3, Qt::Key_F4);
+    key(ui->Button1, Qt::Key_F3);
+    key(ui->Button3, Qt::Key_F4);
 }
 
-void TForm1::setTabOrder()
+// Laid here rather than by the form's tab stops: the chain holds the view's
+// inner widgets, made by the view itself, and the notices, made by their own
+// code; and it keeps the controls that take no focus at their places, which
+// Qt's setTabOrder, the one a form's tab stops call, leaves where they are.
+void TForm1::layTabOrder()
 {
-    QList<QWidget *> order = {Button1, Button2, RichEdit1, LabeledEdit1, BitBtn1, CheckListBox1};
+    QList<QWidget *> order = {ui->Button1,      ui->Button2, ui->RichEdit1,
+                              ui->LabeledEdit1, ui->BitBtn1, ui->CheckListBox1};
     // The view is one stop, whatever it has made inside itself: its inner
     // widgets follow it, so that Tab leaves the page for the next control.
     order << WebBrowser1 << WebBrowser1->findChildren<QWidget *>();
     order << QList<QWidget *>{
-        Button3,           Button4,      Button7,      Button5,      Button6,        ProgressBar1,
-        notices.RichEdit2, LabeledEdit2, LabeledEdit3, LabeledEdit4, LabeledEdit5,   CheckBox1,
-        CheckBox3,         CheckBox2,    Button8,      Button9,      notices.Panel1, LabeledEdit6};
+        ui->Button3,      ui->Button4,       ui->Button7,      ui->Button5,      ui->Button6,
+        ui->ProgressBar1, notices.RichEdit2, ui->LabeledEdit2, ui->LabeledEdit3, ui->LabeledEdit4,
+        ui->LabeledEdit5, ui->CheckBox1,     ui->CheckBox3,    ui->CheckBox2,    ui->Button8,
+        ui->Button9,      notices.Panel1,    ui->LabeledEdit6};
     layFocusChain(order);
 }
 
 void TForm1::wireEvents()
 {
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(ui->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui->Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(ui->Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(ui->Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
     connect(Timer1, &IntervalTimer::timeout, this, &TForm1::Timer1Timer);
 }
 
@@ -395,7 +302,19 @@ void TForm1::Button3Click()
 
 void TForm1::Button7Click()
 {
-    guarded([this] { m_autoRun->start(); });
+    guarded([this] { m_autoRun->start(proxyFields(), ui->CheckBox3->isChecked()); });
+}
+
+ProxyFields TForm1::proxyFields() const
+{
+    ProxyFields fields;
+    fields.useProxy = ui->CheckBox1->isChecked();
+    fields.address = ui->LabeledEdit2->text();
+    fields.port = ui->LabeledEdit3->text();
+    fields.authentication = ui->CheckBox2->isChecked();
+    fields.login = ui->LabeledEdit4->text();
+    fields.password = ui->LabeledEdit5->text();
+    return fields;
 }
 
 void TForm1::Button8Click()
@@ -414,3 +333,5 @@ void TForm1::Timer1Timer()
 {
     guarded([this] { m_autoRun->tick(); });
 }
+
+} // namespace pelmik

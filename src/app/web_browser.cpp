@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "web_browser.h"
+#include "app/web_browser.h"
 
 #include "check/browser_address.h"
 #include "runtime/errors.h"
@@ -12,6 +12,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+namespace pelmik
+{
 
 WebBrowser::WebBrowser(QWidget *parent)
     : BrowserWidget(parent), m_profile(new QWebEngineProfile(this)),
@@ -55,3 +58,5 @@ void WebBrowser::navigate(const QByteArray &url)
         throw Exception(refusal);
     m_view->load(target);
 }
+
+} // namespace pelmik

@@ -1,13 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "web_engine_arguments.h"
+#include "app/web_engine_arguments.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QtGlobal>
 #include <algorithm>
 #include <unistd.h>
+
+namespace pelmik
+{
 
 WebEngineArguments::WebEngineArguments(int argc, char **argv) : m_argv(argv, argv + argc)
 {
@@ -31,3 +34,5 @@ WebEngineArguments::WebEngineArguments(int argc, char **argv) : m_argv(argv, arg
     m_argc = int(m_argv.size());
     m_argv.push_back(nullptr);
 }
+
+} // namespace pelmik

@@ -1,15 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "web_label.h"
+#include "app/web_label.h"
 
-#include "web_label_accessible.h"
+#include "app/web_label_accessible.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -150,3 +153,5 @@ void TVrWebLabel::keyPressEvent(QKeyEvent *event)
     // No key opens the address; let the window have it.
     event->ignore();
 }
+
+} // namespace pelmik

@@ -1,16 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "web_label_accessible.h"
+#include "app/web_label_accessible.h"
 
-#include "web_label.h"
+#include "app/web_label.h"
+
+namespace pelmik
+{
 
 namespace
 {
 
 QAccessibleInterface *webLabelFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("TVrWebLabel"))
+    if (className == QLatin1String(TVrWebLabel::staticMetaObject.className()))
         return new WebLabelAccessible(static_cast<TVrWebLabel *>(object));
     return nullptr;
 }
@@ -64,3 +67,5 @@ void WebLabelAccessible::install()
     }();
     (void)installed;
 }
+
+} // namespace pelmik

@@ -1,18 +1,20 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "window_auto_run_view.h"
+#include "app/window_auto_run_view.h"
 
-#include "rich_edit.h"
+#include "app/rich_edit.h"
 #include "runtime/display_text.h"
 #include "runtime/prompts.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+
+namespace pelmik
+{
 
 QString WindowAutoRunView::baseDelayText() const
 {
@@ -22,23 +24,6 @@ QString WindowAutoRunView::baseDelayText() const
 QString WindowAutoRunView::extraDelayText() const
 {
     return m_controls.extraDelay->text();
-}
-
-ProxyFields WindowAutoRunView::proxyFields() const
-{
-    ProxyFields fields;
-    fields.useProxy = m_controls.useProxy->isChecked();
-    fields.address = m_controls.proxyAddress->text();
-    fields.port = m_controls.proxyPort->text();
-    fields.authentication = m_controls.authentication->isChecked();
-    fields.login = m_controls.proxyLogin->text();
-    fields.password = m_controls.proxyPassword->text();
-    return fields;
-}
-
-bool WindowAutoRunView::httpsChecked() const
-{
-    return m_controls.https->isChecked();
 }
 
 void WindowAutoRunView::showEntry(const QByteArray &entry)
@@ -115,3 +100,5 @@ void WindowAutoRunView::deliverWaitingInput()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 }
+
+} // namespace pelmik

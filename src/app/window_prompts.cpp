@@ -1,16 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "window_prompts.h"
+#include "app/window_prompts.h"
 
-#include "name_only_icon_provider.h"
-#include "runtime/app_title.h"
+#include "app/app_title.h"
+#include "app/name_only_icon_provider.h"
 #include "runtime/errors.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -99,3 +102,5 @@ void showApplicationError(const QString &message)
                     QMessageBox::Ok);
     box.exec();
 }
+
+} // namespace pelmik

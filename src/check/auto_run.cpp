@@ -17,6 +17,9 @@
 #include <limits>
 #include <new>
 
+namespace pelmik
+{
+
 namespace
 {
 
@@ -69,12 +72,12 @@ quint32 AutoRun::retryDelay(int failuresInARow, quint32 interval, quint32 stepMs
     return quint32(qMin<quint64>(qMax<quint64>(wait, interval), 0xFFFFFFFFu));
 }
 
-void AutoRun::start()
+void AutoRun::start(const ProxyFields &proxy, bool https)
 {
     if (m_links.count() == 0)
         return;
-    m_https = m_view.httpsChecked();
-    applyProxySettings(m_view.proxyFields(), m_proxy);
+    m_https = https;
+    applyProxySettings(proxy, m_proxy);
     m_failedFetches = 0;
     // The bar keeps showing the previous run's position until the first tick.
     m_view.setProgressMaximum(m_links.count());
@@ -260,3 +263,5 @@ void AutoRun::runTick()
     ++m_autoPos;
     m_view.setProgressPosition(m_autoPos);
 }
+
+} // namespace pelmik

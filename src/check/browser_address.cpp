@@ -11,6 +11,9 @@
 #include <array>
 #include <cstring>
 
+namespace pelmik
+{
+
 namespace
 {
 
@@ -161,3 +164,5 @@ QString browserRefusal(const QUrl &target)
         why.chop(1);
     return why.isEmpty() ? QStringLiteral("Invalid address") : why;
 }
+
+} // namespace pelmik

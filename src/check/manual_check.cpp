@@ -9,6 +9,9 @@
 #include "linklist/link_list.h"
 #include "runtime/errors.h"
 
+namespace pelmik
+{
+
 ManualCheck::ManualCheck(LinkList &list, BrowserView &view) : m_list(list), m_view(view) {}
 
 void ManualCheck::start()
@@ -48,3 +51,5 @@ void ManualCheck::markBad()
         return;
     m_list.setBad(m_list.itemIndex());
 }
+
+} // namespace pelmik

@@ -4,8 +4,10 @@
 #include "check/proxy_settings.h"
 
 #include "runtime/ansi_text.h"
-#include "runtime/errors.h"
 #include "runtime/int_field.h"
+
+namespace pelmik
+{
 
 void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
 {
@@ -15,10 +17,7 @@ void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
     if (!fields.port.isEmpty()) {
         // Refused here, so that a port no connection can use stops Start
         // instead of failing every tick of the run.
-        const qint32 port = StrToInt(fields.port);
-        if (port < 0 || port > 65535)
-            throw Exception(QStringLiteral("Invalid proxy port: %1").arg(port));
-        params.ProxyPort = port;
+        params.ProxyPort = checkedProxyPort(StrToInt(fields.port));
     }
     if (fields.authentication) {
         params.BasicAuthentication = true;
@@ -28,3 +27,5 @@ void applyProxySettings(const ProxyFields &fields, ProxyParams &params)
         params.ProxyPassword = ansiText(fields.password);
     }
 }
+
+} // namespace pelmik

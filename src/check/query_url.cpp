@@ -7,6 +7,9 @@
 
 #include <cstring>
 
+namespace pelmik
+{
+
 namespace
 {
 
@@ -58,3 +61,5 @@ QByteArray MakeQueryUrl(QByteArrayView entry, QueryScheme scheme)
     put(out, End);
     return url;
 }
+
+} // namespace pelmik

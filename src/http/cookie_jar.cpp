@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <algorithm>
 
+namespace pelmik
+{
+
 namespace
 {
 
@@ -254,3 +257,5 @@ QByteArray CookieJar::cookieHeader(const QByteArray &hostIn, const QByteArray &p
     }
     return header;
 }
+
+} // namespace pelmik

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace pelmik
+{
+
 namespace
 {
 
@@ -369,3 +372,5 @@ void judgeAnswer(const AnswerHead &head)
                                    displayText(coding));
     }
 }
+
+} // namespace pelmik

@@ -9,6 +9,9 @@
 #include "http/tcp_connection.h"
 #include "http/tls_session.h"
 
+namespace pelmik
+{
+
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
@@ -28,10 +31,8 @@ QByteArray HttpClient::get(const QByteArray &url, const ProxyParams &proxy)
     const QDeadlineTimer deadline(m_fetchDeadlineMs);
     const HttpTarget target = prepareAddress(url);
     const bool viaProxy = !proxy.ProxyServer.isEmpty();
-    if (viaProxy && (proxy.ProxyPort < 0 || proxy.ProxyPort > 65535))
-        throw EBadAddress(QStringLiteral("Invalid proxy port: %1").arg(proxy.ProxyPort));
+    const quint16 port = viaProxy ? checkedProxyPort(proxy.ProxyPort) : target.port;
     const QByteArray host = viaProxy ? proxy.ProxyServer : target.host;
-    const quint16 port = viaProxy ? quint16(proxy.ProxyPort) : target.port;
     const bool tunnel = viaProxy && target.tls;
     const QByteArray tlsPeer =
         target.tls ? target.host + ':' + QByteArray::number(target.port) : QByteArray();
@@ -136,3 +137,5 @@ QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookie
         m_connection.reset();
     return body;
 }
+
+} // namespace pelmik

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 
+namespace pelmik
+{
+
 EHttpStatusError::EHttpStatusError(QByteArray statusLine, int status)
     : Exception(displayText(statusLine)), m_statusLine(std::move(statusLine)), m_status(status)
 {
@@ -154,3 +157,5 @@ ELineTooLong::ELineTooLong() : Exception(QStringLiteral("Max line length exceede
 EUndefinedSituation::EUndefinedSituation() : Exception(QStringLiteral("Undefined situation")) {}
 
 EPageTooLarge::EPageTooLarge() : Exception(QStringLiteral("Max page size exceeded.")) {}
+
+} // namespace pelmik

@@ -6,6 +6,9 @@
 #include "http/http_errors.h"
 #include "runtime/display_text.h"
 
+namespace pelmik
+{
+
 HttpTarget prepareAddress(const QByteArray &url)
 {
     QByteArray a = url;
@@ -114,3 +117,5 @@ QByteArray connectHead(const HttpTarget &target, const ProxyParams &proxy)
     head += "\r\n";
     return head;
 }
+
+} // namespace pelmik

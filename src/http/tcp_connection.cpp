@@ -24,6 +24,9 @@
 #include <thread>
 #include <unistd.h>
 
+namespace pelmik
+{
+
 namespace
 {
 
@@ -278,3 +281,5 @@ TcpConnection::ProbeResult TcpConnection::probe()
         throw ESocketError::fromErrno(errno);
     }
 }
+
+} // namespace pelmik

@@ -17,6 +17,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+namespace pelmik
+{
+
 // What the library's reads and writes did on the socket: the end the server
 // made and the last system error, which the library itself keeps nowhere the
 // caller can read it reliably.
@@ -365,3 +368,5 @@ QString TlsSession::certificateProblem(long verifyResult)
     }
     return QStringLiteral("SSL certificate problem: ") + why;
 }
+
+} // namespace pelmik

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "link_file.h"
+#include "linklist/link_file.h"
 
 #include "linklist/link_lines.h"
 #include "linklist/link_list.h"
@@ -13,6 +13,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace pelmik
+{
 
 // The files are handled through the system calls rather than QFile because
 // the user's message depends on the system's error code, which QFile does not
@@ -195,3 +198,5 @@ void exportLinks(const QString &path, const LinkList &list, bool bad)
     writeAll(file.fd(), buffer.constData(), buffer.size());
     file.close();
 }
+
+} // namespace pelmik

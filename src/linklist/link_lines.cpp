@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "link_lines.h"
+#include "linklist/link_lines.h"
 
 #include "linklist/replace_all.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -132,3 +135,5 @@ qsizetype LinkLines::endLine(qsizetype lineEnd)
     m_entries.commit(start + size);
     return start + size;
 }
+
+} // namespace pelmik

@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "link_list.h"
+#include "linklist/link_list.h"
 
 #include "runtime/display_text.h"
 #include "runtime/errors.h"
 
 #include <QItemSelectionModel>
+
+namespace pelmik
+{
 
 LinkList::LinkList(QObject *parent)
     : QAbstractListModel(parent), m_selection(new QItemSelectionModel(this, this))
@@ -170,3 +173,5 @@ Qt::ItemFlags LinkList::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
            Qt::ItemNeverHasChildren;
 }
+
+} // namespace pelmik

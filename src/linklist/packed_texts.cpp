@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "packed_texts.h"
+#include "linklist/packed_texts.h"
 
 #include <cstdint>
 #include <sys/mman.h>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -81,3 +84,5 @@ char *PackedTexts::grow(qsizetype size)
     m_bytes.resize(old + size);
     return m_bytes.data() + old;
 }
+
+} // namespace pelmik

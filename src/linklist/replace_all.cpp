@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "replace_all.h"
+#include "linklist/replace_all.h"
 
 #include <cstring>
+
+namespace pelmik
+{
 
 QByteArray ReplaceAll(const QByteArray &text, const QByteArray &pattern,
                       const QByteArray &replacement)
@@ -87,3 +90,5 @@ qsizetype RemoveBothInPlace(char *data, qsizetype size, QByteArrayView first, QB
         in = runEnd + first.size();
     }
 }
+
+} // namespace pelmik

@@ -1,11 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ansi_text.h"
+#include "runtime/ansi_text.h"
 
 #include <QList>
 #include <QStringView>
 #include <array>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -46,3 +49,5 @@ QByteArray ansiText(const QString &text)
         out += ansiByte(c);
     return out;
 }
+
+} // namespace pelmik

@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "display_text.h"
+#include "runtime/display_text.h"
 
 #include <QStringDecoder>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -78,3 +81,5 @@ QString clippedDisplayText(QByteArrayView bytes, qsizetype limit)
 {
     return clippedDisplayText(bytes, isUtf8Text(bytes), limit);
 }
+
+} // namespace pelmik

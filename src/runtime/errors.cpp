@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "errors.h"
+#include "runtime/errors.h"
 
 #include <cerrno>
+
+namespace pelmik
+{
 
 Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
@@ -122,3 +125,5 @@ QString errorBoxText(const QString &message)
         return message;
     return message + QLatin1Char('.');
 }
+
+} // namespace pelmik

@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "int_field.h"
+#include "runtime/int_field.h"
 
-#include "errors.h"
-#include "hex_digit.h"
+#include "runtime/errors.h"
+#include "runtime/hex_digit.h"
+
+namespace pelmik
+{
 
 namespace
 {
@@ -64,3 +67,5 @@ qint32 StrToInt(const QString &text)
     }
     return negative ? qint32(-qint64(value)) : qint32(value);
 }
+
+} // namespace pelmik

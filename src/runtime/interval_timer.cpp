@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "interval_timer.h"
+#include "runtime/interval_timer.h"
 
 #include <limits>
+
+namespace pelmik
+{
 
 IntervalTimer::IntervalTimer(QObject *parent) : QObject(parent)
 {
@@ -65,3 +68,5 @@ void IntervalTimer::fire()
     start(m_interval);
     emit timeout();
 }
+
+} // namespace pelmik

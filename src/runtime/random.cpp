@@ -1,7 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "random.h"
+#include "runtime/random.h"
+
+namespace pelmik
+{
 
 quint32 RandomGenerator::draw(quint32 bound)
 {
@@ -14,3 +17,5 @@ RandomGenerator &programRandom()
     static RandomGenerator generator;
     return generator;
 }
+
+} // namespace pelmik

@@ -10,6 +10,9 @@
 #include <QByteArray>
 #include <QList>
 
+namespace pelmik
+{
+
 class FakeBrowser : public BrowserWidget
 {
 public:
@@ -17,3 +20,5 @@ public:
     void navigate(const QByteArray &url) override { visited << url; }
     QList<QByteArray> visited;
 };
+
+} // namespace pelmik

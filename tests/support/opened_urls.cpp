@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "opened_urls.h"
+#include "support/opened_urls.h"
 
 #include <QDesktopServices>
+
+namespace pelmik
+{
 
 OpenedUrls::OpenedUrls()
 {
@@ -16,3 +19,5 @@ OpenedUrls::~OpenedUrls()
     for (const char *scheme : {"http", "https"})
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
 }
+
+} // namespace pelmik

@@ -9,6 +9,11 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
+
+namespace pelmik
+{
+
 class OpenedUrls : public QObject
 {
     Q_OBJECT
@@ -21,3 +26,18 @@ public:
 public slots:
     void open(const QUrl &url) { urls << url; }
 };
+
+// The base of a test whose every function starts with no address opened: a
+// fresh OpenedUrls before each function, gone after it.
+class OpenedUrlsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { opener = std::make_unique<OpenedUrls>(); }
+    void cleanup() { opener.reset(); }
+
+protected:
+    std::unique_ptr<OpenedUrls> opener;
+};
+
+} // namespace pelmik

@@ -1,7 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "scripted_prompts.h"
+#include "support/scripted_prompts.h"
+
+namespace pelmik
+{
 
 void ScriptedPrompts::showError(const QString &message)
 {
@@ -25,3 +28,5 @@ std::optional<QString> ScriptedPrompts::saveFileName(const QString &initial)
     saveCalls.append({initial, {}});
     return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
 }
+
+} // namespace pelmik

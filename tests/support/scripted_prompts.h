@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <optional>
 
+namespace pelmik
+{
+
 class ScriptedPrompts : public Prompts
 {
 public:
@@ -39,3 +42,5 @@ public:
                                         const QStringList &filters) override;
     std::optional<QString> saveFileName(const QString &initial) override;
 };
+
+} // namespace pelmik

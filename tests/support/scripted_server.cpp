@@ -18,6 +18,9 @@
 #include <optional>
 #include <sys/socket.h>
 
+namespace pelmik
+{
+
 Script &Script::send(const QByteArray &bytes)
 {
     steps.append({Kind::Send, bytes, 0});
@@ -377,3 +380,5 @@ bool ScriptedServer::waitForClosed(int connection, int timeoutMs) const
             return false;
     return true;
 }
+
+} // namespace pelmik

@@ -31,6 +31,9 @@
 #include <functional>
 #include <memory>
 
+namespace pelmik
+{
+
 class Script
 {
 public:
@@ -96,3 +99,5 @@ private:
     struct State;
     std::unique_ptr<State> d;
 };
+
+} // namespace pelmik

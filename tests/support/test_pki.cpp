@@ -11,6 +11,9 @@
 #include <openssl/x509v3.h>
 #include <stdexcept>
 
+namespace pelmik
+{
+
 namespace
 {
 
@@ -167,3 +170,5 @@ TlsIdentity TestPki::issue(const QList<QByteArray> &dnsNames, const QList<QByteA
                         self ? nullptr : by->key.get(), false, alt.join(','), m_serial++, from, to);
     return {pem(cert.get()), pem(key.get())};
 }
+
+} // namespace pelmik

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+namespace pelmik
+{
+
 // A server's certificate and private key, PEM.
 struct TlsIdentity {
     QByteArray certificate;
@@ -56,3 +59,5 @@ private:
     std::unique_ptr<Authority> m_ca, m_otherCa;
     long m_serial = 1;
 };
+
+} // namespace pelmik

@@ -1,7 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "window_manager.h"
+#include "support/window_manager.h"
+
+#include "support/x_display.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -10,24 +12,19 @@
 #include <sys/prctl.h>
 #include <xcb/xcb.h>
 
-namespace
+namespace pelmik
 {
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+namespace
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
-}
 
 // Whether a manager holds the screen's manager selection. The X server lets
 // the selection go when its owner ends.
 bool selectionHeld(xcb_connection_t *connection)
 {
     xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, atom(connection, "WM_S0")), nullptr);
+        connection, xcb_get_selection_owner(connection, XDisplay::atom(connection, "WM_S0")),
+        nullptr);
     const bool held = owner && owner->owner != XCB_WINDOW_NONE;
     free(owner);
     return held;
@@ -41,8 +38,9 @@ bool checkWindowAlive(xcb_connection_t *connection)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_get_property_reply_t *property = xcb_get_property_reply(
         connection,
-        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"),
-                         XCB_ATOM_WINDOW, 0, 1),
+        xcb_get_property(connection, 0, root,
+                         XDisplay::atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0,
+                         1),
         nullptr);
     xcb_window_t check = XCB_WINDOW_NONE;
     if (property && xcb_get_property_value_length(property) == sizeof(xcb_window_t))
@@ -111,3 +109,5 @@ WindowManager::~WindowManager()
         m_process.waitForFinished(5000);
     }
 }
+
+} // namespace pelmik

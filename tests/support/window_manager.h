@@ -11,6 +11,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace pelmik
+{
+
 class WindowManager
 {
 public:
@@ -27,3 +30,5 @@ private:
     QProcess m_process;
     QString m_error;
 };
+
+} // namespace pelmik

@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "x_display.h"
+#include "support/x_display.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 #include <xcb/xcb.h>
+
+namespace pelmik
+{
 
 namespace
 {
@@ -25,7 +28,9 @@ bool xdotool(const QStringList &args, QByteArray *out = nullptr)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+} // namespace
+
+quint32 XDisplay::atom(xcb_connection_t *connection, const char *name)
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
@@ -33,8 +38,6 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     free(reply);
     return result;
 }
-
-} // namespace
 
 QList<quint32> XDisplay::windows(const QString &titlePattern)
 {
@@ -115,3 +118,5 @@ bool XDisplay::requestClose(quint32 window)
     xcb_disconnect(connection);
     return sent;
 }
+
+} // namespace pelmik

@@ -10,8 +10,18 @@
 #include <QPoint>
 #include <QString>
 
+// The C library's own type: declared outside the program's namespace.
+struct xcb_connection_t;
+
+namespace pelmik
+{
+
 namespace XDisplay
 {
+
+// The X atom of that name on the connection, made when the server has none
+// yet; XCB_ATOM_NONE when the server does not answer.
+quint32 atom(xcb_connection_t *connection, const char *name);
 
 // The visible top-level windows whose title matches the regular expression.
 QList<quint32> windows(const QString &titlePattern);
@@ -31,3 +41,5 @@ bool requestClose(quint32 window);
 quint32 activeWindow();
 
 } // namespace XDisplay
+
+} // namespace pelmik

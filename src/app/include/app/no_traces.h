@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The program keeps no state between runs, yet Qt and the OpenGL driver would
+// each leave files in the user's home: the file dialog's history and last
+// folder, and shader caches. Made at the very start of main, before
+// QApplication, this turns those off or sends them to a temporary folder that
+// goes when the object does. (The browser view keeps its own profile off the
+// record.) Without XDG_RUNTIME_DIR, Qt would make a runtime folder in the
+// temporary folder and leave it; the program then names one inside its own.
+//
+// One is left: the browser engine makes its certificate database in
+// ~/.pki/nssdb when a page over https first needs it, and finds it through
+// HOME alone. Pointing HOME elsewhere for the whole program would also give
+// the processes it starts, such as the desktop's browser that a link label
+// opens, a home that is not the user's.
+//
+// Run as root, the engine's helper processes make an empty "locales" folder
+// beside the helper, which is under /usr; a user cannot write there, but root
+// can. A copy of the helper in the temporary folder then runs in its place,
+// so that the folder is made there and goes with it. Where the temporary
+// folder lets no program run, the copy goes to a folder of root's own under
+// the runtime folders, and failing that the installed helper runs.
+#pragma once
+
+#include <QTemporaryDir>
+#include <optional>
+
+namespace pelmik
+{
+
+class NoTraces
+{
+public:
+    NoTraces();
+
+    // Called once the browser engine has started: it has taken the helper's
+    // place by then, and the processes the program starts later (the
+    // desktop's browser, say) must not inherit it.
+    void engineStarted() const;
+
+private:
+    void giveRuntimeFolder();
+    void moveEngineHelper(const QString &runtimeFolder);
+    bool placeEngineHelper(const QString &helper, const QString &folder);
+
+    std::optional<QTemporaryDir> m_settings;
+    std::optional<QTemporaryDir> m_helperFolder;
+    bool m_movedHelper = false;
+};
+
+} // namespace pelmik

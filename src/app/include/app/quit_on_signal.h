@@ -1,0 +1,29 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// A session that ends (logout, shutdown) sends the program SIGTERM or
+// SIGHUP, and a terminal's Ctrl+C SIGINT. By default each kills it on the
+// spot, and the temporary folder that holds the dialogs' settings and, for
+// root, the engine helper's copy stays behind. Here the first such signal
+// quits the event loop instead, so the program ends as when the user closes
+// the window: the window and the temporary folder go. A second one kills it
+// at once, for the first can wait behind a fetch that holds the window.
+//
+// A signal that the program was started with ignored (nohup's SIGHUP, a
+// shell's background SIGINT) stays ignored: the user asked for the program
+// to outlive the terminal.
+#pragma once
+
+class QCoreApplication;
+
+namespace pelmik
+{
+
+void quitOnTerminationSignals(QCoreApplication &app);
+
+// Called last, once everything the program made is gone: after a signal the
+// program ends by that same signal, so its parent (a shell, a script, the
+// session) sees that it was stopped rather than that it finished.
+void endAsSignalled();
+
+} // namespace pelmik

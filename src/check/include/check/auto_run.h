@@ -1,0 +1,150 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The automatic check run: at each tick of the window's timer one entry of the
+// link list is looked up at the search service, and the entry is marked bad
+// when the answer page lacks the marker. Requests are paced by the base delay
+// plus a random extra delay, both read from the window at the moment of use.
+//
+// The run talks to the window only through AutoRunView, so the whole run can
+// be driven without widgets; the window wires Start, Pause, Continue and the
+// timer's tick to start(), pause(), proceed() and tick().
+#pragma once
+
+#include "check/proxy_settings.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace pelmik
+{
+
+class IntervalTimer;
+class LinkList;
+class PageFetcher;
+class RandomGenerator;
+
+// What the run reads from and shows in the window.
+class AutoRunView
+{
+public:
+    virtual ~AutoRunView() = default;
+
+    virtual QString baseDelayText() const = 0;  // "Задержка обращения (мс)"
+    virtual QString extraDelayText() const = 0; // "Случайная добавка до"
+
+    // The entry being checked (Label6).
+    virtual void showEntry(const QByteArray &entry) = 0;
+    // The entry whose fetch failed, with the whole seconds left of the
+    // back-off wait before it is asked again; showEntry() ends it.
+    virtual void showRetryWait(const QByteArray &entry, int secondsLeft) = 0;
+    virtual void setProgressMaximum(int maximum) = 0;
+    virtual void setProgressPosition(int position) = 0;
+
+    // The hidden box that holds the last page; the marker is searched in
+    // what the box gives back, so both must be cheap for a page of megabytes.
+    virtual void storePage(const QByteArray &page) = 0;
+    virtual QByteArrayView storedPage() const = 0;
+
+    // The informational box; returns once the user has closed it.
+    virtual void showCompletion(const QString &text) = 0;
+    // The error box.
+    virtual void showError(const QString &message) = 0;
+
+    // Hands the window the clicks and keys that came while a fetch blocked
+    // it, so that a press on "Пауза" made then counts before anything else
+    // the run does.
+    virtual void deliverWaitingInput() = 0;
+};
+
+class AutoRun : public QObject
+{
+    Q_OBJECT
+public:
+    // The text whose absence from the answer page marks an entry bad.
+    static constexpr char Marker[] = "hghltd";
+    // Error boxes of failed ticks open at once, at most: each is a nested
+    // event loop on the one stack, and ticks go on inside them.
+    static constexpr int MaxOpenErrorBoxes = 10;
+    // After this many failed fetches in a row the wait before the next
+    // attempt stops doubling.
+    static constexpr int MaxBackoffDoublings = 6;
+    static constexpr quint32 DefaultBackoffStepMs = 1000;
+
+    // The least wait after the failuresInARow-th failed fetch in a row before
+    // the next attempt: step, doubled for each further failure up to 64
+    // steps, or the interval when that is longer.
+    static quint32 retryDelay(int failuresInARow, quint32 interval,
+                              quint32 stepMs = DefaultBackoffStepMs);
+
+    AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, AutoRunView &view,
+            RandomGenerator &random, QObject *parent = nullptr);
+
+    // "Старт автомата", handed the proxy fields and the "HTTPS" box as they
+    // stand at the click: takes "HTTPS" first, then applies the proxy fields.
+    // Throws on a bad proxy port or a bad base delay; what was done before
+    // the failure stays done.
+    void start(const ProxyFields &proxy, bool https);
+    // "Пауза".
+    void pause();
+    // "Продолжить": the run goes on at AutoPos with the timer's last interval.
+    void proceed();
+    // One tick of the timer. A failure does not escape: it is shown in the
+    // error box after the tick has returned (see tick()'s definition). The
+    // next tick comes one whole interval after a failed tick ended, and after
+    // a failed fetch no sooner than retryDelay().
+    void tick();
+
+    // The entry the next tick checks. Only start() resets it.
+    qint32 AutoPos() const { return m_autoPos; }
+    // The proxy every fetch goes through: what the last Start applied, kept
+    // for the program's run.
+    const ProxyParams &proxy() const { return m_proxy; }
+    // Whether the run asks over HTTPS: what the last Start was handed.
+    bool https() const { return m_https; }
+
+    // Whether the page holds the marker, matched case-sensitively anywhere.
+    static bool hasMarker(QByteArrayView page);
+
+    // The wait after one failed fetch, the unit of the back-off; tests
+    // shorten it.
+    void setBackoffStep(quint32 ms) { m_backoffStepMs = ms; }
+    // Failed fetches since the last one that succeeded or the last Start.
+    int failedFetchesInARow() const { return m_failedFetches; }
+    // The second the back-off's countdown counts in; tests shorten it.
+    void setCountdownSecond(quint32 ms) { m_secondMs = qMax<quint32>(ms, 1); }
+
+private:
+    void runTick();
+    void reportLater(const QString &message);
+    void beginRetryCountdown();
+    void showRetryCountdown();
+    void endRetryCountdown();
+
+    LinkList &m_links;
+    PageFetcher &m_fetcher;
+    ProxyParams m_proxy;
+    bool m_https = false;
+    IntervalTimer &m_timer;
+    AutoRunView &m_view;
+    RandomGenerator &m_random;
+    qint32 m_autoPos = 0;
+    int m_openErrorBoxes = 0;
+    int m_failedFetches = 0;
+    quint32 m_backoffStepMs = DefaultBackoffStepMs;
+    // The entry of the tick that runs or ran last.
+    QByteArray m_entry;
+    // While a back-off wait runs: the moments at which its countdown goes
+    // one second down.
+    QTimer m_countdown;
+    bool m_countingDown = false;
+    quint32 m_secondMs = 1000;
+    bool m_inTick = false;
+    // Starts so far, to tell whether one came while input was handed over.
+    quint64 m_starts = 0;
+};
+
+} // namespace pelmik

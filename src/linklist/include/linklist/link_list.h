@@ -1,0 +1,76 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The link list: the addresses to check, in file order, each with its bad
+// mark, and the list's selection. It is the model of the window's check list;
+// the view shares selectionModel(), so a click there moves itemIndex(). The
+// view shows each entry clipped to its first DisplayLimit characters; what it
+// costs to show an entry does not depend on the entry's length.
+#pragma once
+
+#include "linklist/packed_texts.h"
+
+#include <QAbstractListModel>
+#include <QBitArray>
+#include <QByteArray>
+#include <QHash>
+
+class QItemSelectionModel;
+
+namespace pelmik
+{
+
+class LinkList : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    explicit LinkList(QObject *parent = nullptr);
+    ~LinkList() override;
+
+    int count() const;
+
+    // Each of these throws EListError(index) for an index outside
+    // 0..count()-1 and then changes nothing.
+    QByteArray text(int index) const;
+    QByteArrayView textView(int index) const; // valid until the list changes
+    bool isBad(int index) const;
+    void setBad(int index);            // sets the mark; never clears it
+    void setMark(int index, bool bad); // the user's toggle
+
+    // Removes every entry; no selection afterwards.
+    void clear();
+    // Adds one entry with its mark clear; the selection stays.
+    void append(const QByteArray &text);
+    // Replaces every entry at once (one model reset), all marks clear and no
+    // selection: the loader's path for a million lines.
+    void assign(PackedTexts texts);
+
+    // The selected row, or -1 when none.
+    int itemIndex() const;
+    // -1 clears the selection. Any other index outside 0..count()-1 is
+    // refused: returns false and the selection stays as it was.
+    bool setItemIndex(int index);
+    QItemSelectionModel *selectionModel() const { return m_selection; }
+
+    // Heap bytes held by the entries and marks.
+    qsizetype bytesHeld() const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    void checkIndex(int index) const;
+    void markChanged(int index);
+    QString shownText(int index) const;
+
+    PackedTexts m_texts;
+    QBitArray m_bad;
+    // Whether a long entry is valid UTF-8, found out once: the list shows only
+    // the start of such an entry, but the whole of it decides how it reads.
+    mutable QHash<int, bool> m_longIsUtf8;
+    QItemSelectionModel *m_selection;
+};
+
+} // namespace pelmik
