@@ -129,19 +129,26 @@ QStringList filesBelow(const QString &folder)
     return files;
 }
 
+// Every file and folder below the folder, sorted.
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
 // Every file and folder below the Qt folders a root run could write to: the
 // engine's helpers once made an empty folder beside themselves.
 QStringList entriesOfQtInstall()
 {
     QStringList entries;
     for (const auto path : {QLibraryInfo::LibraryExecutablesPath, QLibraryInfo::DataPath,
-                            QLibraryInfo::TranslationsPath, QLibraryInfo::PluginsPath}) {
-        QDirIterator it(QLibraryInfo::path(path),
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            entries << it.next();
-    }
+                            QLibraryInfo::TranslationsPath, QLibraryInfo::PluginsPath})
+        entries << entriesBelow(QLibraryInfo::path(path));
     entries.sort();
     return entries;
 }
@@ -299,17 +306,7 @@ public:
     }
 
     // Every file and folder in the stand-in, as the test sees it.
-    QStringList entries() const
-    {
-        QStringList found;
-        QDirIterator it(folder,
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        found.sort();
-        return found;
-    }
+    QStringList entries() const { return entriesBelow(folder); }
 
     PrivateMounts mounts;
     QString folder;

@@ -266,14 +266,19 @@ void TlsSession::writeAll(const QByteArray &bytes)
         const int e = SSL_get_error(m_ssl, r);
         if (waitAsAsked(e))
             continue;
-        if (m_socket->lastErrno != 0)
-            throw ESocketError::fromErrno(m_socket->lastErrno);
-        if (closedByServer(e)) {
-            m_closed = true;
+        if (closedAfter(e))
             throw EConnectionClosed();
-        }
-        throw ETlsError(QStringLiteral("SSL error: ") + libraryReason());
     }
+}
+
+bool TlsSession::closedAfter(int sslError)
+{
+    if (m_socket->lastErrno != 0)
+        throw ESocketError::fromErrno(m_socket->lastErrno);
+    if (!closedByServer(sslError))
+        throw ETlsError(QStringLiteral("SSL error: ") + libraryReason());
+    m_closed = true;
+    return true;
 }
 
 qsizetype TlsSession::read(char *buffer, qsizetype max)
@@ -288,13 +293,8 @@ qsizetype TlsSession::read(char *buffer, qsizetype max)
         const int e = SSL_get_error(m_ssl, r);
         if (waitAsAsked(e))
             continue;
-        if (m_socket->lastErrno != 0)
-            throw ESocketError::fromErrno(m_socket->lastErrno);
-        if (closedByServer(e)) {
-            m_closed = true;
+        if (closedAfter(e))
             return 0;
-        }
-        throw ETlsError(QStringLiteral("SSL error: ") + libraryReason());
     }
 }
 

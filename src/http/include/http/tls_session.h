@@ -78,6 +78,9 @@ private:
     // nothing a wait can give.
     bool waitAsAsked(int sslError);
     bool closedByServer(int sslError) const;
+    // After a read or write that failed and cannot wait: true when the server
+    // closed the connection; throws the socket's or the library's failure.
+    bool closedAfter(int sslError);
 
     TcpConnection &m_tcp;
     SSL *m_ssl = nullptr;
