@@ -4,10 +4,15 @@
 #include "app/advert_logo.h"
 #include "app/notice_texts.h"
 #include "app/notices.h"
+#include "app/unit1.h"
 #include "app/web_label.h"
+#include "support/fake_browser.h"
+#include "support/form_controls.h"
 #include "support/notice_layout.h"
 #include "support/opened_urls.h"
+#include "support/scripted_prompts.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -20,30 +25,46 @@ using namespace pelmik;
 namespace
 {
 
-// The form paints a loud colour of its own, unlike its palette, so a child
+// The window paints a loud colour of its own, unlike its palette, so a child
 // that fills its background with the palette's colour is seen doing it.
 const QColor formFace(0xFF, 0x00, 0xFF);
 
-class PaintedForm : public QWidget
+class FacePainter : public QObject
 {
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), formFace); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(watched);
+            QPainter(widget).fillRect(widget->rect(), formFace);
+        }
+        return false;
+    }
 };
 
+// The real window, with a scripted view, as its notices come from its form.
 struct Form {
-    PaintedForm widget;
+    ScriptedPrompts prompts;
+    FacePainter painter;
+    std::unique_ptr<TForm1> form;
+    QWidget &widget;
     Notices notices;
 
-    Form()
+    Form() : form(makeForm()), widget(*form), notices(controlsOf(*form).notices)
     {
-        widget.resize(1080, 737);
-        QPalette palette = widget.palette();
+        widget.setAutoFillBackground(false);
+        widget.installEventFilter(&painter);
+    }
+
+    std::unique_ptr<TForm1> makeForm()
+    {
+        // The window takes its face colour from the palette it is made with.
+        QPalette palette = QApplication::palette();
         palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
         palette.setColor(QPalette::Button, QColor(0xD4, 0xD0, 0xC8));
-        widget.setPalette(palette);
-        // As the window: its children take the Button role unless given one.
-        widget.setBackgroundRole(QPalette::Button);
-        notices = createNotices(&widget);
+        QApplication::setPalette(palette);
+        return std::make_unique<TForm1>(&prompts,
+                                        [](QWidget *parent) { return new FakeBrowser(parent); });
     }
 };
 

@@ -243,8 +243,8 @@ void TestWindow::geometry()
     QCOMPARE(shown, text);
 }
 
-// The notices stand on the window as on a bare form: their places, texts
-// and fonts are those of the notices' own table.
+// The notices stand on the window at their places, with their texts and
+// fonts: those of the notices' own table.
 void TestWindow::noticesPlaced_data()
 {
     addNoticeLayoutRows();

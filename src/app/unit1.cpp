@@ -8,6 +8,7 @@
 #include "app/check_list_view.h"
 #include "app/focus_frame.h"
 #include "app/list_files.h"
+#include "app/notices.h"
 #include "app/pixel_font.h"
 #include "app/version.h"
 #include "app/web_browser.h"
@@ -127,9 +128,9 @@ void TForm1::setUpControls(const BrowserFactory &browserFactory)
 {
     ui->setupUi(this);
 
-    // The form gives the red captions their size in pixels, in a property of
-    // their own: its font property knows only points.
-    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    // The form gives the captions and the notices their size in pixels, in a
+    // property of their own: its font property knows only points.
+    for (QWidget *control : findChildren<QWidget *>()) {
         const QVariant pixels = control->property("pixelSize");
         if (pixels.isValid())
             control->setFont(pixelFont(control->font().family(), pixels.toInt()));
@@ -141,13 +142,8 @@ void TForm1::setUpControls(const BrowserFactory &browserFactory)
 
     putBrowserInPlace(browserFactory);
 
-    // The notices are made by their own code, which places them in the stack
-    // where the form leaves room for them: above the progress bar.
-    notices = createNotices(this);
-    const QList<QWidget *> stacked = {notices.VrWebLabel1, notices.RichEdit2, notices.Label11,
-                                      notices.Panel1};
-    for (QWidget *notice : stacked)
-        notice->stackUnder(ui->LabeledEdit2);
+    setUpNotices({ui->VrWebLabel1, ui->RichEdit2, ui->Label11, ui->Panel1, ui->Image1,
+                  ui->VrWebLabel2, ui->Label8, ui->Label9, ui->Label10});
 
     // Neither the view before its first page nor the list while it is empty
     // shows the focus itself.
@@ -175,14 +171,11 @@ void TForm1::putBrowserInPlace(const BrowserFactory &browserFactory)
     ui->WebBrowser1 = nullptr;
 }
 
-// The names a screen reader says for the controls the form does not name:
-// the notices and the frames, named after their captions. The edits take
+// The names a screen reader says for the frames, named after their captions,
+// which the form cannot say without saying the captions twice. The edits take
 // theirs from the labels above them.
 void TForm1::nameForScreenReaders()
 {
-    notices.RichEdit2->setAccessibleName(QStringLiteral("Помощь автору"));
-    notices.Panel1->setAccessibleName(QStringLiteral("Реклама"));
-    notices.Image1->setAccessibleName(QStringLiteral("Логотип"));
     ui->Bevel1->setAccessibleName(ui->Label2->text());
     ui->Bevel2->setAccessibleName(ui->Label3->text());
 }
@@ -207,9 +200,8 @@ void TForm1::addManualCheckKeys()
 }
 
 // Laid here rather than by the form's tab stops: the chain holds the view's
-// inner widgets, made by the view itself, and the notices, made by their own
-// code; and it keeps the controls that take no focus at their places, which
-// Qt's setTabOrder, the one a form's tab stops call, leaves where they are.
+// inner widgets, made by the view itself; and it keeps the controls that take no focus at their
+// places, which Qt's setTabOrder, the one a form's tab stops call, leaves where they are.
 void TForm1::layTabOrder()
 {
     QList<QWidget *> order = {ui->Button1,      ui->Button2, ui->RichEdit1,
@@ -218,10 +210,10 @@ void TForm1::layTabOrder()
     // widgets follow it, so that Tab leaves the page for the next control.
     order << WebBrowser1 << WebBrowser1->findChildren<QWidget *>();
     order << QList<QWidget *>{
-        ui->Button3,      ui->Button4,       ui->Button7,      ui->Button5,      ui->Button6,
-        ui->ProgressBar1, notices.RichEdit2, ui->LabeledEdit2, ui->LabeledEdit3, ui->LabeledEdit4,
-        ui->LabeledEdit5, ui->CheckBox1,     ui->CheckBox3,    ui->CheckBox2,    ui->Button8,
-        ui->Button9,      notices.Panel1,    ui->LabeledEdit6};
+        ui->Button3,      ui->Button4,   ui->Button7,      ui->Button5,      ui->Button6,
+        ui->ProgressBar1, ui->RichEdit2, ui->LabeledEdit2, ui->LabeledEdit3, ui->LabeledEdit4,
+        ui->LabeledEdit5, ui->CheckBox1, ui->CheckBox3,    ui->CheckBox2,    ui->Button8,
+        ui->Button9,      ui->Panel1,    ui->LabeledEdit6};
     layFocusChain(order);
 }
 

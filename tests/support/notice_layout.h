@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Where the notices stand, what they say and in which font: one table, for
-// the notices made on a bare form and for the notices of the real window.
+// the notices' own test and for the window's.
 #pragma once
 
 #include "app/notice_texts.h"

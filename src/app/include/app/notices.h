@@ -3,7 +3,10 @@
 
 // The three notices of the main window that take no part in the checks: the
 // link to the program's site, the donation box and the advertisement panel.
-// They are created once with the window and never touched again.
+// The window's form holds them, with their places, fonts and captions; what
+// a form cannot hold (their colours, the link addresses, the logo and the
+// texts made of facts kept elsewhere) is given here, once, after the form is
+// set up, and they are never touched again.
 #pragma once
 
 class QFrame;
@@ -28,8 +31,8 @@ struct Notices {
     QLabel *Label10;          // inside Panel1
 };
 
-// Creates the notices as children of the form, at their places. RichEdit2 takes
-// the focus (Tab moves on rather than typing a tab); Panel1 and the labels do not.
-Notices createNotices(QWidget *form);
+// Gives the form's notices what the form cannot hold. VrWebLabel1 takes the
+// face colour of the form it stands on, which must be its parent.
+void setUpNotices(const Notices &notices);
 
 } // namespace pelmik

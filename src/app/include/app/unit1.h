@@ -9,7 +9,6 @@
 #pragma once
 
 #include "app/browser_widget.h"
-#include "app/notices.h"
 #include "http/http_client.h"
 
 #include <QWidget>
@@ -75,11 +74,10 @@ private:
     // Runs one handler's work; a failure ends it and goes to the error box.
     void guarded(const std::function<void()> &work);
 
-    // The controls the form holds; the browser view, the notices and the
-    // timer are made here.
+    // The controls the form holds; the browser view and the timer are made
+    // here.
     std::unique_ptr<Ui::TForm1> ui;
     BrowserWidget *WebBrowser1;
-    Notices notices;
     IntervalTimer *Timer1;
     HttpClient IdHTTP1;
 

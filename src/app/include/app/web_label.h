@@ -19,6 +19,8 @@ namespace pelmik
 class TVrWebLabel : public QWidget
 {
     Q_OBJECT
+    // So that the window's form holds the caption with the label's place.
+    Q_PROPERTY(QString caption READ Caption WRITE setCaption)
 public:
     // The design's fonts carry their text colour with them.
     struct LabelFont {
