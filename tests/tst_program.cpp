@@ -194,6 +194,16 @@ bool untilDone(const std::function<bool()> &act, const std::function<bool()> &do
     return false;
 }
 
+// A link file of one entry in the folder; empty when it cannot be written.
+QString oneEntryLinkFile(const QTemporaryDir &folder)
+{
+    const QString links = folder.filePath(QStringLiteral("links.txt"));
+    QFile file(links);
+    if (!file.open(QIODevice::WriteOnly) || file.write("site.example\n") != 13)
+        return {};
+    return links;
+}
+
 // "Загрузить URLs" opens the file dialog; the name typed there is loaded.
 bool loadThroughDialog(const QString &links)
 {
@@ -469,11 +479,8 @@ void TestProgram::runLeavesNothingInHome()
     // it as its proxy, so nothing leaves the machine.
     ScriptedServer server([](const ScriptedServer::Request &) { return Script().send(page()); });
     QTemporaryDir work;
-    const QString links = work.filePath(QStringLiteral("links.txt"));
-    QFile file(links);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("site.example\n");
-    file.close();
+    const QString links = oneEntryLinkFile(work);
+    QVERIFY(!links.isEmpty());
 
     // Run as root, as the tests here are, the program must not write under
     // the Qt install either.
@@ -547,11 +554,8 @@ void TestProgram::secondSignalDuringBlockedFetch()
     SilentSearchHost search;
     QVERIFY2(!search.address.isEmpty(), "no loopback address to listen on");
     QTemporaryDir work;
-    const QString links = work.filePath(QStringLiteral("links.txt"));
-    QFile file(links);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("site.example\n");
-    file.close();
+    const QString links = oneEntryLinkFile(work);
+    QVERIFY(!links.isEmpty());
 
     EmptyHome home;
     Program program(home.variables, {}, search.mounts.inChild(startWith(SIGINT, SIG_DFL)));
