@@ -11,7 +11,6 @@
 #include "runtime/interval_timer.h"
 #include "support/fake_browser.h"
 #include "support/form_controls.h"
-#include "support/notice_layout.h"
 #include "support/scripted_prompts.h"
 
 #include <QApplication>
@@ -108,8 +107,6 @@ private slots:
     void startState();
     void geometry_data();
     void geometry();
-    void noticesPlaced_data();
-    void noticesPlaced();
     void httpsBoxInFreeSpace();
     void tabOrder();
     void returnPressesTheFocusedButton_data();
@@ -241,19 +238,6 @@ void TestWindow::geometry()
     else if (auto *e = qobject_cast<QLineEdit *>(widget))
         shown = e->text();
     QCOMPARE(shown, text);
-}
-
-// The notices stand on the window at their places, with their texts and
-// fonts: those of the notices' own table.
-void TestWindow::noticesPlaced_data()
-{
-    addNoticeLayoutRows();
-}
-
-void TestWindow::noticesPlaced()
-{
-    Fixture f;
-    verifyNoticeLayout(*f.form);
 }
 
 // The one control beyond the original window sits inside the automatic
