@@ -110,6 +110,22 @@ struct Window {
 
     // Where a user clicks a button, in the window's own coordinates.
     static QPoint at(const QWidget *control) { return control->geometry().center(); }
+
+    // From the user's thread: clicks Start, then, 1.5 s into the first
+    // request (which the server holds longer), clicks the other point. Empty
+    // when all went as a user would see it, else what did not.
+    QString clickDuringTheFirstFetch(QPoint start, QPoint during)
+    {
+        const quint32 main = XDisplay::waitForWindow(MainWindow, 10000);
+        if (!main || !XDisplay::click(main, start))
+            return QStringLiteral("no main window to click");
+        if (!eventually([this] { return !server.requests().isEmpty(); }, 10000))
+            return QStringLiteral("no request came");
+        pauseFor(1500);
+        if (!XDisplay::click(main, during))
+            return QStringLiteral("xdotool failed");
+        return {};
+    }
 };
 
 // Looks at the boxes from the window's thread, whichever loop runs: records
@@ -347,14 +363,8 @@ void TestAutoRunReal::pauseClickedDuringABlockedFetch()
                  pause = Window::at(controlsOf(w.form).Button8);
     const bool expectBox = !error.isEmpty();
     User user([&]() -> QString {
-        const quint32 main = XDisplay::waitForWindow(MainWindow, 10000);
-        if (!main || !XDisplay::click(main, start))
-            return QStringLiteral("no main window to click");
-        if (!eventually([&] { return !w.server.requests().isEmpty(); }, 10000))
-            return QStringLiteral("no request came");
-        pauseFor(1500);
-        if (!XDisplay::click(main, pause))
-            return QStringLiteral("xdotool failed");
+        if (const QString failed = w.clickDuringTheFirstFetch(start, pause); !failed.isEmpty())
+            return failed;
         if (expectBox) {
             if (!eventually([&] { return !XDisplay::windows(boxes).isEmpty(); }, 10000))
                 return QStringLiteral("the failure's box did not come");
@@ -393,14 +403,8 @@ void TestAutoRunReal::clearClickedDuringTheLastFetch()
     const QPoint start = Window::at(controlsOf(w.form).Button7),
                  clear = Window::at(controlsOf(w.form).Button4);
     User user([&]() -> QString {
-        const quint32 main = XDisplay::waitForWindow(MainWindow, 10000);
-        if (!main || !XDisplay::click(main, start))
-            return QStringLiteral("no main window to click");
-        if (!eventually([&] { return !w.server.requests().isEmpty(); }, 10000))
-            return QStringLiteral("no request came");
-        pauseFor(1500);
-        if (!XDisplay::click(main, clear))
-            return QStringLiteral("xdotool failed");
+        if (const QString failed = w.clickDuringTheFirstFetch(start, clear); !failed.isEmpty())
+            return failed;
         if (!eventually([&] { return !XDisplay::windows(boxes).isEmpty(); }, 10000))
             return QStringLiteral("the completion box did not come");
         // Long enough for a click handed over late to reach a window that
