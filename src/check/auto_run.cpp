@@ -72,11 +72,12 @@ quint32 AutoRun::retryDelay(int failuresInARow, quint32 interval, quint32 stepMs
     return quint32(qMin<quint64>(qMax<quint64>(wait, interval), 0xFFFFFFFFu));
 }
 
-void AutoRun::start(const ProxyFields &proxy, bool https)
+void AutoRun::start(const ProxyFields &proxy, bool https, bool viaBrowser)
 {
     if (m_links.count() == 0)
         return;
     m_https = https;
+    m_viaBrowser = viaBrowser && m_browserFetcher;
     applyProxySettings(proxy, m_proxy);
     m_failedFetches = 0;
     // The bar keeps showing the previous run's position until the first tick.
@@ -206,6 +207,12 @@ void AutoRun::endRetryCountdown()
     m_view.showEntry(m_entry);
 }
 
+bool AutoRun::acceptBrowserCookie(const QNetworkCookie &cookie)
+{
+    Q_UNUSED(cookie);
+    return false;
+}
+
 void AutoRun::runTick()
 {
     try {
@@ -221,7 +228,8 @@ void AutoRun::runTick()
     // A failed fetch leaves the entry unjudged; the next tick asks again.
     QByteArray page;
     try {
-        page = m_fetcher.fetch(
+        PageFetcher &fetcher = m_viaBrowser ? *m_browserFetcher : m_fetcher;
+        page = fetcher.fetch(
             MakeQueryUrl(m_entry, m_https ? QueryScheme::Https : QueryScheme::Http), m_proxy);
     } catch (...) {
         ++m_failedFetches;

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QNetworkCookie>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -22,6 +23,7 @@
 namespace pelmik
 {
 
+class CookieJar;
 class IntervalTimer;
 class LinkList;
 class PageFetcher;
@@ -53,6 +55,15 @@ public:
     virtual void showCompletion(const QString &text) = 0;
     // The error box.
     virtual void showError(const QString &message) = 0;
+
+    // The run stopped on a captcha for this entry: Label6 reads
+    // "<entry> — нужна капча" until "Продолжить" or "Старт автомата".
+    virtual void showCaptchaWait(const QByteArray &entry) { Q_UNUSED(entry); }
+    // The browser view opens the captcha page (an absolute address).
+    virtual void openCaptcha(const QByteArray &address) { Q_UNUSED(address); }
+    // The informational box that tells the user to solve the captcha in the
+    // browser view and press "Продолжить"; returns once it is closed.
+    virtual void showCaptchaNotice(const QString &text) { Q_UNUSED(text); }
 
     // Hands the window the clicks and keys that came while a fetch blocked
     // it, so that a press on "Пауза" made then counts before anything else
@@ -87,7 +98,10 @@ public:
     // stand at the click: takes "HTTPS" first, then applies the proxy fields.
     // Throws on a bad proxy port or a bad base delay; what was done before
     // the failure stays done.
-    void start(const ProxyFields &proxy, bool https);
+    //
+    // With viaBrowser, every tick's fetch goes through the browser fetcher
+    // (setBrowserFetcher) instead of the HTTP client.
+    void start(const ProxyFields &proxy, bool https, bool viaBrowser = false);
     // "Пауза".
     void pause();
     // "Продолжить": the run goes on at AutoPos with the timer's last interval.
@@ -105,6 +119,21 @@ public:
     const ProxyParams &proxy() const { return m_proxy; }
     // Whether the run asks over HTTPS: what the last Start was handed.
     bool https() const { return m_https; }
+
+    // The fetcher that a run started with viaBrowser uses.
+    void setBrowserFetcher(PageFetcher *fetcher) { m_browserFetcher = fetcher; }
+    // The HTTP client's cookie jar, which takes the cookies of a solved
+    // captcha.
+    void setCookieJar(CookieJar *jar) { m_cookieJar = jar; }
+    // A cookie the browser view's engine received. It goes into the cookie
+    // jar only while the run waits on a captcha, and only for the captcha
+    // page's host or a parent domain of it that is not a public suffix.
+    // Returns whether it was taken.
+    bool acceptBrowserCookie(const QNetworkCookie &cookie);
+    // Whether the run stands on a captcha, waiting for "Продолжить".
+    bool waitingOnCaptcha() const { return m_captchaAddress.size() > 0; }
+    // Whether the last Start asked for the run through the browser view.
+    bool viaBrowser() const { return m_viaBrowser; }
 
     // Whether the page holds the marker, matched case-sensitively anywhere.
     static bool hasMarker(QByteArrayView page);
@@ -126,6 +155,11 @@ private:
 
     LinkList &m_links;
     PageFetcher &m_fetcher;
+    PageFetcher *m_browserFetcher = nullptr;
+    CookieJar *m_cookieJar = nullptr;
+    bool m_viaBrowser = false;
+    // The captcha page the run waits on; empty when it waits on none.
+    QByteArray m_captchaAddress;
     ProxyParams m_proxy;
     bool m_https = false;
     IntervalTimer &m_timer;

@@ -18,6 +18,11 @@ class PageFetcher
 public:
     virtual ~PageFetcher() = default;
     virtual QByteArray fetch(const QByteArray &url, const ProxyParams &proxy) = 0;
+    // Asks a fetch that is under way to end at once. Only a fetch that lets
+    // events through while it waits (the browser view's) can be reached: it
+    // then throws. The HTTP client blocks the thread, so nothing can call this
+    // during its fetch.
+    virtual void cancel() {}
 };
 
 } // namespace pelmik

@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What the search service answers a client it takes for a robot: a captcha
+// page instead of results. A captcha is never a verdict on an entry; the run
+// stops on it and hands it to the user in the browser view.
+#pragma once
+
+#include "runtime/errors.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QUrl>
+
+namespace pelmik
+{
+
+// A fetch ended on the service's captcha: at address, an absolute address
+// that the browser view can open.
+class CaptchaRequired : public Exception
+{
+public:
+    explicit CaptchaRequired(QByteArray address);
+    const QByteArray &address() const { return m_address; }
+
+private:
+    QByteArray m_address;
+};
+
+// An address whose path holds "captcha", in any case.
+bool isCaptchaAddress(const QUrl &address);
+// A page whose HTML holds a form that posts to a path holding "checkcaptcha":
+// the service's captcha form, served in place of the results.
+bool isCaptchaPage(QByteArrayView html);
+// The service's results paths, the only pages that can be a verdict:
+// "/yandsearch", "/search" and everything under "/search/".
+bool isResultsPath(QByteArrayView path);
+
+} // namespace pelmik
