@@ -55,6 +55,8 @@ private slots:
     void certificatesAndHandshakes_data();
     void certificatesAndHandshakes();
     void keptConnections();
+    void answerEnds_data();
+    void answerEnds();
     void secureCookiesOverHttpsOnly();
     void tunnel_data();
     void tunnel();
@@ -180,6 +182,71 @@ void TestHttpsClient::keptConnections()
     QCOMPARE(fetch(client, server.httpsUrl("/c")).page, QByteArray("page 1"));
     QCOMPARE(server.connectionCount(), 2);
     QCOMPARE(server.requests().size(), 4);
+}
+
+void TestHttpsClient::answerEnds_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<Script>("first");  // answers the first fetch
+    QTest::addColumn<Script>("second"); // answers the second on the same connection
+    QTest::addColumn<QString>("error"); // of the first fetch; empty: its page comes
+    QTest::addColumn<QByteArray>("page");
+
+    // A body without Content-Length or chunked coding, read to the close.
+    const QByteArray toClose = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
+    const Script fresh = Script().send(okAnswer("never sent"));
+    QTest::newRow("close_notify ends a body read to the close")
+        << true << Script().send(toClose + "the whole page").pause(100).close() << fresh
+        << QString() << QByteArray("the whole page");
+    QTest::newRow("a FIN mid-body: the page is cut off")
+        << true << Script().send(toClose + "half a pa").pause(100).fin() << fresh
+        << "SSL error: the connection ended without close_notify, the page is cut off"
+        << QByteArray();
+    QTest::newRow("a FIN on a kept connection before the next answer: a new one")
+        << true << Script().send(okAnswer("one")) << Script().fin() << QString()
+        << QByteArray("one");
+    QTest::newRow("a FIN after a complete Content-Length body")
+        << true << Script().send(okAnswer("one")).fin() << fresh << QString() << QByteArray("one");
+    // Plain HTTP has no way to tell a cut from the server's end.
+    QTest::newRow("plain HTTP: a FIN ends a body read to the close")
+        << false << Script().send(toClose + "half a pa").pause(100).fin() << fresh << QString()
+        << QByteArray("half a pa");
+}
+
+// How the end of a TLS connection counts: only the server's close_notify may
+// end a page read to the close, and a connection that ends between answers
+// is only a kept connection gone stale. The second fetch always comes, on a
+// new connection.
+void TestHttpsClient::answerEnds()
+{
+    QFETCH(bool, tls);
+    QFETCH(Script, first);
+    QFETCH(Script, second);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, page);
+
+    const auto handler = [first, second](const ScriptedServer::Request &r) {
+        if (r.connection == 0)
+            return r.head.startsWith("GET /one") ? first : second;
+        return Script().send(okAnswer("fresh " + QByteArray::number(r.connection)));
+    };
+    std::unique_ptr<ScriptedServer> server =
+        tls ? std::make_unique<ScriptedServer>(handler, m_pki->issue({"localhost"}))
+            : std::make_unique<ScriptedServer>(handler);
+    const auto url = [&](const QByteArray &path) {
+        return tls ? server->httpsUrl(path)
+                   : "http://localhost:" + QByteArray::number(server->port()) + path;
+    };
+    HttpClient client;
+    client.setFetchDeadline(5000);
+    const Outcome o = fetch(client, url("/one"));
+    QCOMPARE(o.error, error);
+    QCOMPARE(o.page, page);
+    // An end that follows a complete answer reaches the client before the
+    // next fetch looks at the kept connection.
+    QTest::qWait(100);
+    QCOMPARE(fetch(client, url("/two")).page, QByteArray("fresh 1"));
+    QCOMPARE(server->connectionCount(), 2);
 }
 
 // A Secure cookie set over HTTPS goes back over HTTPS and never over plain

@@ -311,6 +311,12 @@ void HttpAnswerReader::readToClose(QByteArray &out)
         if (out.size() > MaxPageSize)
             throw EPageTooLarge();
         const qsizetype n = appendFromSource(out, MaxPageSize + 1 - out.size());
+        // Here the end of the connection is the end of the page, so an end
+        // the server did not confirm may leave half a page: searched for the
+        // marker, it would mark its entry bad.
+        if (n == 0 && m_source.endUnconfirmed())
+            throw ETlsError(QStringLiteral(
+                "SSL error: the connection ended without close_notify, the page is cut off"));
         if (n == 0)
             return;
     }

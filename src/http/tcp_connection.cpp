@@ -255,6 +255,11 @@ qsizetype TcpConnection::read(char *buffer, qsizetype max)
     }
 }
 
+bool TcpConnection::endUnconfirmed() const
+{
+    return m_tls && m_tls->endedWithoutCloseNotify();
+}
+
 TcpConnection::ProbeResult TcpConnection::probe()
 {
     if (m_tls) {

@@ -278,6 +278,7 @@ bool TlsSession::closedAfter(int sslError)
     if (!closedByServer(sslError))
         throw ETlsError(QStringLiteral("SSL error: ") + libraryReason());
     m_closed = true;
+    m_closeNotified = sslError == SSL_ERROR_ZERO_RETURN;
     return true;
 }
 

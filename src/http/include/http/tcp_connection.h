@@ -37,6 +37,7 @@ public:
     void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
     void writeAll(const QByteArray &bytes);
     qsizetype read(char *buffer, qsizetype max) override;
+    bool endUnconfirmed() const override;
 
     enum class ProbeResult { Open, ClosedByPeer, UnreadBytes };
     // Looks without waiting whether the other side closed the connection or
