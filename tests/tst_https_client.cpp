@@ -250,7 +250,8 @@ void TestHttpsClient::answerEnds()
 }
 
 // A Secure cookie set over HTTPS goes back over HTTPS and never over plain
-// HTTP to the same host.
+// HTTP to the same host; an answer over plain HTTP can neither set one nor
+// overwrite or delete the one HTTPS set.
 void TestHttpsClient::secureCookiesOverHttpsOnly()
 {
     const auto cookieOf = [](const QByteArray &head) {
@@ -265,15 +266,26 @@ void TestHttpsClient::secureCookiesOverHttpsOnly()
             return Script().send(okAnswer(""));
         },
         m_pki->issue({"localhost"}));
-    ScriptedServer plain(
-        [](const ScriptedServer::Request &) { return Script().send(okAnswer("")); });
+    ScriptedServer plain([](const ScriptedServer::Request &r) {
+        if (r.head.startsWith("GET /overwrite"))
+            return Script().send(okAnswer(
+                "", "Set-Cookie: s=plain\r\nSet-Cookie: q=3; Secure\r\nSet-Cookie: p=4\r\n"));
+        if (r.head.startsWith("GET /delete"))
+            return Script().send(okAnswer("", "Set-Cookie: s=; Max-Age=0\r\n"));
+        return Script().send(okAnswer(""));
+    });
+    const QByteArray plainUrl = "http://localhost:" + QByteArray::number(plain.port());
     HttpClient client;
     QCOMPARE(fetch(client, tls.httpsUrl("/set")).error, QString());
     QCOMPARE(fetch(client, tls.httpsUrl("/again")).error, QString());
-    QCOMPARE(fetch(client, "http://localhost:" + QByteArray::number(plain.port()) + "/").error,
-             QString());
+    QCOMPARE(fetch(client, plainUrl + "/").error, QString());
+    QCOMPARE(fetch(client, plainUrl + "/overwrite").error, QString());
+    QCOMPARE(fetch(client, plainUrl + "/delete").error, QString());
+    QCOMPARE(fetch(client, tls.httpsUrl("/after")).error, QString());
     QCOMPARE(cookieOf(tls.requests().value(1).head), QByteArray("s=1; p=2"));
     QCOMPARE(cookieOf(plain.requests().value(0).head), QByteArray("p=2"));
+    QCOMPARE(cookieOf(plain.requests().value(2).head), QByteArray("p=4"));
+    QCOMPARE(cookieOf(tls.requests().value(2).head), QByteArray("s=1; p=4"));
 }
 
 void TestHttpsClient::tunnel_data()

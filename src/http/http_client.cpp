@@ -71,7 +71,7 @@ QByteArray HttpClient::get(const QByteArray &url, const ProxyParams &proxy)
                 if (target.tls)
                     m_connection->startTls(tlsContext(), target.host);
             }
-            return exchange(head, target.host, path, reused, deadline);
+            return exchange(head, target.host, path, target.tls, reused, deadline);
         } catch (const StaleConnection &) {
             m_connection.reset();
             reused = false;
@@ -105,7 +105,8 @@ void HttpClient::openTunnel(const HttpTarget &target, const ProxyParams &proxy)
 }
 
 QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookieHost,
-                                const QByteArray &cookiePath, bool reused, QDeadlineTimer deadline)
+                                const QByteArray &cookiePath, bool encrypted, bool reused,
+                                QDeadlineTimer deadline)
 {
     m_connection->setTimeout(m_timeoutMs);
     m_connection->setDeadline(deadline);
@@ -127,9 +128,9 @@ QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookie
     }
 
     for (const QByteArray &value : answer.values("set-cookie"))
-        m_cookies.store(value, cookieHost, cookiePath);
+        m_cookies.store(value, cookieHost, cookiePath, encrypted);
     for (const QByteArray &value : answer.values("set-cookie2"))
-        m_cookies.store2(value, cookieHost, cookiePath);
+        m_cookies.store2(value, cookieHost, cookiePath, encrypted);
 
     judgeAnswer(answer);
     QByteArray body = reader.readBody(answer);

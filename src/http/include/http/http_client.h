@@ -60,7 +60,8 @@ private:
     void openTunnel(const HttpTarget &target, const ProxyParams &proxy);
     const TlsContext &tlsContext();
     QByteArray exchange(const QByteArray &head, const QByteArray &cookieHost,
-                        const QByteArray &cookiePath, bool reused, QDeadlineTimer deadline);
+                        const QByteArray &cookiePath, bool encrypted, bool reused,
+                        QDeadlineTimer deadline);
 
     CookieJar m_cookies;
     std::unique_ptr<TlsContext> m_tlsContext;
