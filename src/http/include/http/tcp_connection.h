@@ -53,7 +53,7 @@ private:
     friend class TlsSession;
 
     void waitFor(short events);
-    int waitMs() const;
+    QDeadlineTimer waitEnd() const;
     int m_fd = -1;
     int m_timeoutMs;
     QDeadlineTimer m_deadline;
