@@ -207,6 +207,16 @@ void TestHttpsClient::answerEnds_data()
         << QByteArray("one");
     QTest::newRow("a FIN after a complete Content-Length body")
         << true << Script().send(okAnswer("one")).fin() << fresh << QString() << QByteArray("one");
+    // Read ahead with the answer, they wait in the TLS layer, not on the
+    // socket.
+    QTest::newRow("a record of bytes after a complete answer: a new connection")
+        << true
+        << Script()
+               .send(toClose.left(17) + "Content-Length: 3\r\n\r\non")
+               .pause(100)
+               .send("e")
+               .send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nWRONG")
+        << fresh << QString() << QByteArray("one");
     // Plain HTTP has no way to tell a cut from the server's end.
     QTest::newRow("plain HTTP: a FIN ends a body read to the close")
         << false << Script().send(toClose + "half a pa").pause(100).fin() << fresh << QString()

@@ -225,7 +225,9 @@ void ScriptedServer::State::run(int index)
         const Script::Step step = c.steps.takeFirst();
         switch (step.kind) {
         case Script::Kind::Send:
+            // Out at once: under TLS each send is then a record of its own.
             c.socket->write(step.bytes);
+            c.socket->flush();
             break;
         case Script::Kind::Pause:
             QTimer::singleShot(step.ms, context, [this, index] { run(index); });
