@@ -324,6 +324,14 @@ void HttpAnswerReader::readToClose(QByteArray &out)
 
 QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
 {
+    QByteArray body;
+    readBody(head, body);
+    return body;
+}
+
+void HttpAnswerReader::readBody(const AnswerHead &head, QByteArray &body)
+{
+    body.resize(0);
     // Only "close" ends a connection; an HTTP/1.0 answer without it is kept
     // too, and the probe before the next fetch finds it if the server closed.
     m_reusable =
@@ -336,7 +344,6 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
                 codings.append(c);
     const QList<QByteArray> lengths = head.values("content-length");
 
-    QByteArray body;
     if (head.status == 204) {
         // No body, whatever the head claims; bytes the server may send anyway
         // must not be taken for the next answer.
@@ -352,6 +359,7 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
         const qint64 length = parseContentLength(lengths);
         if (length > MaxPageSize)
             throw EPageTooLarge();
+        body.reserve(qsizetype(std::min<qint64>(length, TrustedLength)));
         readExact(qsizetype(length), body);
     } else {
         readToClose(body);
@@ -359,7 +367,6 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
     }
     if (m_pos < m_buf.size())
         m_reusable = false;
-    return body;
 }
 
 void judgeAnswer(const AnswerHead &head)

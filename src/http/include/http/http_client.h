@@ -63,6 +63,9 @@ private:
                         const QByteArray &cookiePath, bool encrypted, bool reused,
                         QDeadlineTimer deadline);
 
+    // The block of the last page, kept for the next one up to this size.
+    static constexpr qsizetype KeptPageBytes = 1 << 20;
+    QByteArray m_page;
     CookieJar m_cookies;
     std::unique_ptr<TlsContext> m_tlsContext;
     std::unique_ptr<TcpConnection> m_connection;
