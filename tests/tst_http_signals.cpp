@@ -5,15 +5,24 @@
 // answer: each one cuts the wait short, and the wait then goes on for what
 // is left of it, so the fetch still fails at its time-out or its deadline,
 // not at twice it, and never waits as long as signals keep coming.
+//
+// And Ctrl+C during a connect, with the program's own handling of it: this
+// test runs itself as a child that installs that handling and fetches, as
+// a run's tick does, from a host that never answers.
+#include "app/quit_on_signal.h"
 #include "http/http_client.h"
 #include "support/client_fetch.h"
 #include "support/scripted_server.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
@@ -118,6 +127,43 @@ private:
 
 const QString TimedOut = QStringLiteral("Socket Error # 10060\r\nConnection timed out.");
 
+const char ChildSwitch[] = "--fetch-with-quit-on-signals";
+
+// The child: the program's signal handling, then one fetch of url within
+// deadlineMs; it says when it starts to fetch and how the fetch ended, then
+// ends as the program does.
+int fetchAsTheProgramDoes(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    pelmik::quitOnTerminationSignals(app);
+    HttpClient client;
+    client.setFetchDeadline(QByteArray(argv[3]).toInt());
+    std::printf("fetching\n");
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome o = fetch(client, argv[2]);
+    std::printf("%lld ms: %s\n", static_cast<long long>(clock.elapsed()),
+                qPrintable(QString(o.error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    std::fflush(stdout);
+    // A signal taken during the fetch ends this loop at once.
+    QTimer::singleShot(10000, &app, &QCoreApplication::quit);
+    app.exec();
+    pelmik::endAsSignalled();
+    return 0;
+}
+
+bool catches(qint64 process, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 } // namespace
 
 class TestHttpSignals : public QObject
@@ -127,6 +173,8 @@ class TestHttpSignals : public QObject
 private slots:
     void waitsEndOnTime_data();
     void waitsEndOnTime();
+    void ctrlCDuringConnect_data();
+    void ctrlCDuringConnect();
 };
 
 void TestHttpSignals::waitsEndOnTime_data()
@@ -182,5 +230,71 @@ void TestHttpSignals::waitsEndOnTime()
         QCOMPARE(holding.requests().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestHttpSignals)
+void TestHttpSignals::ctrlCDuringConnect_data()
+{
+    QTest::addColumn<int>("sigints"); // how many, each once the one before was taken
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<int>("afterMs"); // into the connect's wait, the first one
+
+    // The first one ends the program as closing the window does, once the
+    // fetch is over: at its deadline, not a whole wait after the signal.
+    QTest::newRow("one: the clean end at the fetch's deadline") << 1 << 2000 << 1500;
+    // The second one ends it at once, whatever the fetch waits for.
+    QTest::newRow("two: the end at once") << 2 << HttpClient::DefaultFetchDeadlineMs << 500;
+}
+
+void TestHttpSignals::ctrlCDuringConnect()
+{
+    QFETCH(int, sigints);
+    QFETCH(int, deadlineMs);
+    QFETCH(int, afterMs);
+
+    FullBacklog silent;
+    if (silent.port == 0)
+        QSKIP("the loopback listen queue could not be filled");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {ChildSwitch, "http://127.0.0.1:" + QString::number(silent.port) + "/",
+                 QString::number(deadlineMs)});
+    QVERIFY(child.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&] { return child.canReadLine(); }, 10000));
+    QCOMPARE(child.readLine(), QByteArray("fetching\n"));
+    QTest::qWait(afterMs);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(catches(child.processId(), SIGINT));
+    for (int i = 0; i < sigints; ++i) {
+        QCOMPARE(::kill(pid_t(child.processId()), SIGINT), 0);
+        // Two signals sent together would be delivered as one.
+        QVERIFY2(QTest::qWaitFor([&] { return !catches(child.processId(), SIGINT); }, 5000),
+                 "the signal was not taken");
+    }
+    const qint64 lastSignalMs = clock.elapsed();
+    QVERIFY(child.waitForFinished(deadlineMs + 10000));
+    const qint64 endedMs = clock.elapsed();
+    const QByteArray said = child.readAll();
+    qInfo("ended %lld ms after the first SIGINT, %lld ms after the last; the child said: %s",
+          endedMs, endedMs - lastSignalMs, said.trimmed().constData());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit); // ended by the signal
+    if (sigints == 1) {
+        QVERIFY2(said.endsWith(": Socket Error # 10060 Connection timed out.\n"), said.constData());
+        const qint64 fetchMs = said.left(said.indexOf(' ')).toLongLong();
+        QVERIFY2(fetchMs >= deadlineMs - 50 && fetchMs < deadlineMs + deadlineMs / 2,
+                 said.constData());
+    } else {
+        QVERIFY2(said.isEmpty(), said.constData());
+        QVERIFY2(endedMs - lastSignalMs < 1000, qPrintable(QString::number(endedMs)));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], ChildSwitch) == 0)
+        return fetchAsTheProgramDoes(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestHttpSignals test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_http_signals.moc"
