@@ -10,7 +10,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
 #include <fcntl.h>
 #include <limits>
@@ -175,7 +174,9 @@ TcpConnection::TcpConnection(const QByteArray &host, quint16 port, int timeoutMs
     : m_timeoutMs(timeoutMs), m_deadline(deadline)
 {
     AddrInfoList list;
-    resolve(host, port, int(std::min<qint64>(waitEnd().remainingTime(), INT_MAX)), list);
+    resolve(host, port,
+            int(std::min<qint64>(waitEnd().remainingTime(), std::numeric_limits<int>::max())),
+            list);
 
     int err = ECONNREFUSED;
     for (const addrinfo *ai = list.head; ai; ai = ai->ai_next) {
