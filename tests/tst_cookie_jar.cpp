@@ -16,6 +16,8 @@ class TestCookieJar : public QObject
 private slots:
     void rules_data();
     void rules();
+    void secureCookies_data();
+    void secureCookies();
     void expiresAsTimeGoesOn();
     void capsOnCount();
     void insertKeepsPathExpiryAndSecure();
@@ -172,6 +174,82 @@ void TestCookieJar::rules()
     }
     const QList<QByteArray> q = query.split(' ');
     QCOMPARE(jar.cookieHeader(q[0], q[1]), expected);
+}
+
+void TestCookieJar::secureCookies_data()
+{
+    // Each set is "scheme host path Set-Cookie value" (or "Set-Cookie2:
+    // value"); what goes back to h.fake, or to the host given, is asked for
+    // over HTTPS and over HTTP.
+    QTest::addColumn<QList<QByteArray>>("sets");
+    QTest::addColumn<QByteArray>("overHttps");
+    QTest::addColumn<QByteArray>("overHttp");
+
+    using L = QList<QByteArray>;
+    QTest::newRow("Secure over https: kept, sent over https only")
+        << L{"https h.fake / s=1; Secure"} << QByteArray("s=1") << QByteArray();
+    QTest::newRow("Secure over http: ignored")
+        << L{"http h.fake / s=1; Secure", "http h.fake / a=2"} << QByteArray("a=2")
+        << QByteArray("a=2");
+    QTest::newRow("Set-Cookie2 Secure over http: ignored")
+        << L{"http h.fake / Set-Cookie2: s=1; Version=1; Secure, a=2; Version=1"}
+        << QByteArray("a=2") << QByteArray("a=2");
+    QTest::newRow("http overwrites a Secure cookie: ignored")
+        << L{"https h.fake / s=1; Secure", "http h.fake / s=2"} << QByteArray("s=1")
+        << QByteArray();
+    QTest::newRow("http overwrites it on another path: ignored")
+        << L{"https h.fake / s=1; Secure; Path=/x", "http h.fake / s=2; Path=/y"}
+        << QByteArray("s=1") << QByteArray();
+    QTest::newRow("http sets a subdomain's cookie under a domain's Secure one: ignored")
+        << L{"www.h.fake", "https www.h.fake / s=1; Secure; Domain=h.fake", "http www.h.fake / s=2"}
+        << QByteArray("s=1") << QByteArray();
+    QTest::newRow("http sets a domain's cookie over a subdomain's Secure one: ignored")
+        << L{"www.h.fake", "https www.h.fake / s=1; Secure", "http www.h.fake / s=2; Domain=h.fake"}
+        << QByteArray("s=1") << QByteArray();
+    QTest::newRow("http deletes a Secure cookie: ignored")
+        << L{"https h.fake / s=1; Secure", "http h.fake / s=; Max-Age=0"} << QByteArray("s=1")
+        << QByteArray();
+    QTest::newRow("http deletes it by a past Expires: ignored")
+        << L{"https h.fake / s=1; Secure",
+             "http h.fake / s=; Expires=Thu, 01 Jan 1970 00:00:01 GMT"}
+        << QByteArray("s=1") << QByteArray();
+    QTest::newRow("http sets other names beside it")
+        << L{"https h.fake / s=1; Secure", "http h.fake / t=2"} << QByteArray("s=1; t=2")
+        << QByteArray("t=2");
+    QTest::newRow("http overwrites and deletes a plain cookie")
+        << L{"https h.fake / a=1", "http h.fake / a=2", "http h.fake / b=3",
+             "http h.fake / b=; Max-Age=0"}
+        << QByteArray("a=2") << QByteArray("a=2");
+    QTest::newRow("https overwrites a Secure cookie")
+        << L{"https h.fake / s=1; Secure", "https h.fake / s=2; Secure"} << QByteArray("s=2")
+        << QByteArray();
+    QTest::newRow("https overwrites it with a plain one")
+        << L{"https h.fake / s=1; Secure", "https h.fake / s=2"} << QByteArray("s=2")
+        << QByteArray("s=2");
+    QTest::newRow("https deletes a Secure cookie")
+        << L{"https h.fake / s=1; Secure", "https h.fake / s=; Max-Age=0"} << QByteArray()
+        << QByteArray();
+}
+
+void TestCookieJar::secureCookies()
+{
+    QFETCH(QList<QByteArray>, sets);
+    QFETCH(QByteArray, overHttps);
+    QFETCH(QByteArray, overHttp);
+
+    const QByteArray host = sets.first().contains(' ') ? QByteArray("h.fake") : sets.takeFirst();
+    CookieJar jar;
+    for (const QByteArray &set : sets) {
+        const QList<QByteArray> parts = set.split(' ');
+        const bool encrypted = parts[0] == "https";
+        const QByteArray value = set.mid(parts[0].size() + parts[1].size() + parts[2].size() + 3);
+        if (value.startsWith("Set-Cookie2: "))
+            jar.store2(value.mid(13), parts[1], parts[2], encrypted);
+        else
+            jar.store(value, parts[1], parts[2], encrypted);
+    }
+    QCOMPARE(jar.cookieHeader(host, "/x", true), overHttps);
+    QCOMPARE(jar.cookieHeader(host, "/x", false), overHttp);
 }
 
 void TestCookieJar::expiresAsTimeGoesOn()

@@ -59,6 +59,8 @@ private slots:
     void certificatesAndHandshakes_data();
     void certificatesAndHandshakes();
     void keptConnections();
+    void answerEnds_data();
+    void answerEnds();
     void secureCookiesOverHttpsOnly();
     void tunnel_data();
     void tunnel();
@@ -188,8 +190,84 @@ void TestHttpsClient::keptConnections()
     QCOMPARE(server.requests().size(), 4);
 }
 
+void TestHttpsClient::answerEnds_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<Script>("first");  // answers the first fetch
+    QTest::addColumn<Script>("second"); // answers the second on the same connection
+    QTest::addColumn<QString>("error"); // of the first fetch; empty: its page comes
+    QTest::addColumn<QByteArray>("page");
+
+    // A body without Content-Length or chunked coding, read to the close.
+    const QByteArray toClose = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
+    const Script fresh = Script().send(okAnswer("never sent"));
+    QTest::newRow("close_notify ends a body read to the close")
+        << true << Script().send(toClose + "the whole page").pause(100).close() << fresh
+        << QString() << QByteArray("the whole page");
+    QTest::newRow("a FIN mid-body: the page is cut off")
+        << true << Script().send(toClose + "half a pa").pause(100).fin() << fresh
+        << "SSL error: the connection ended without close_notify, the page is cut off"
+        << QByteArray();
+    QTest::newRow("a FIN on a kept connection before the next answer: a new one")
+        << true << Script().send(okAnswer("one")) << Script().fin() << QString()
+        << QByteArray("one");
+    QTest::newRow("a FIN after a complete Content-Length body")
+        << true << Script().send(okAnswer("one")).fin() << fresh << QString() << QByteArray("one");
+    // Read ahead with the answer, they wait in the TLS layer, not on the
+    // socket.
+    QTest::newRow("a record of bytes after a complete answer: a new connection")
+        << true
+        << Script()
+               .send(toClose.left(17) + "Content-Length: 3\r\n\r\non")
+               .pause(100)
+               .send("e")
+               .send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nWRONG")
+        << fresh << QString() << QByteArray("one");
+    // Plain HTTP has no way to tell a cut from the server's end.
+    QTest::newRow("plain HTTP: a FIN ends a body read to the close")
+        << false << Script().send(toClose + "half a pa").pause(100).fin() << fresh << QString()
+        << QByteArray("half a pa");
+}
+
+// How the end of a TLS connection counts: only the server's close_notify may
+// end a page read to the close, and a connection that ends between answers
+// is only a kept connection gone stale. The second fetch always comes, on a
+// new connection.
+void TestHttpsClient::answerEnds()
+{
+    QFETCH(bool, tls);
+    QFETCH(Script, first);
+    QFETCH(Script, second);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, page);
+
+    const auto handler = [first, second](const ScriptedServer::Request &r) {
+        if (r.connection == 0)
+            return r.head.startsWith("GET /one") ? first : second;
+        return Script().send(okAnswer("fresh " + QByteArray::number(r.connection)));
+    };
+    std::unique_ptr<ScriptedServer> server =
+        tls ? std::make_unique<ScriptedServer>(handler, m_pki->issue({"localhost"}))
+            : std::make_unique<ScriptedServer>(handler);
+    const auto url = [&](const QByteArray &path) {
+        return tls ? server->httpsUrl(path)
+                   : "http://localhost:" + QByteArray::number(server->port()) + path;
+    };
+    HttpClient client;
+    client.setFetchDeadline(5000);
+    const Outcome o = fetch(client, url("/one"));
+    QCOMPARE(o.error, error);
+    QCOMPARE(o.page, page);
+    // An end that follows a complete answer reaches the client before the
+    // next fetch looks at the kept connection.
+    QTest::qWait(100);
+    QCOMPARE(fetch(client, url("/two")).page, QByteArray("fresh 1"));
+    QCOMPARE(server->connectionCount(), 2);
+}
+
 // A Secure cookie set over HTTPS goes back over HTTPS and never over plain
-// HTTP to the same host.
+// HTTP to the same host; an answer over plain HTTP can neither set one nor
+// overwrite or delete the one HTTPS set.
 void TestHttpsClient::secureCookiesOverHttpsOnly()
 {
     const auto cookieOf = [](const QByteArray &head) {
@@ -204,15 +282,26 @@ void TestHttpsClient::secureCookiesOverHttpsOnly()
             return Script().send(okAnswer(""));
         },
         m_pki->issue({"localhost"}));
-    ScriptedServer plain(
-        [](const ScriptedServer::Request &) { return Script().send(okAnswer("")); });
+    ScriptedServer plain([](const ScriptedServer::Request &r) {
+        if (r.head.startsWith("GET /overwrite"))
+            return Script().send(okAnswer(
+                "", "Set-Cookie: s=plain\r\nSet-Cookie: q=3; Secure\r\nSet-Cookie: p=4\r\n"));
+        if (r.head.startsWith("GET /delete"))
+            return Script().send(okAnswer("", "Set-Cookie: s=; Max-Age=0\r\n"));
+        return Script().send(okAnswer(""));
+    });
+    const QByteArray plainUrl = "http://localhost:" + QByteArray::number(plain.port());
     HttpClient client;
     QCOMPARE(fetch(client, tls.httpsUrl("/set")).error, QString());
     QCOMPARE(fetch(client, tls.httpsUrl("/again")).error, QString());
-    QCOMPARE(fetch(client, "http://localhost:" + QByteArray::number(plain.port()) + "/").error,
-             QString());
+    QCOMPARE(fetch(client, plainUrl + "/").error, QString());
+    QCOMPARE(fetch(client, plainUrl + "/overwrite").error, QString());
+    QCOMPARE(fetch(client, plainUrl + "/delete").error, QString());
+    QCOMPARE(fetch(client, tls.httpsUrl("/after")).error, QString());
     QCOMPARE(cookieOf(tls.requests().value(1).head), QByteArray("s=1; p=2"));
     QCOMPARE(cookieOf(plain.requests().value(0).head), QByteArray("p=2"));
+    QCOMPARE(cookieOf(plain.requests().value(2).head), QByteArray("p=4"));
+    QCOMPARE(cookieOf(tls.requests().value(2).head), QByteArray("s=1; p=4"));
 }
 
 void TestHttpsClient::tunnel_data()

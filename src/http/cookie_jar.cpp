@@ -143,7 +143,7 @@ QByteArray asSetCookie(const QByteArray &cookie2)
 CookieJar::CookieJar() : m_now([] { return QDateTime::currentDateTimeUtc(); }) {}
 
 void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
-                      const QByteArray &path)
+                      const QByteArray &path, bool encrypted)
 {
     const QByteArray host = hostIn.toLower();
     const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(headerValue);
@@ -151,6 +151,10 @@ void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
         if (cookie.name().isEmpty() || hasControlBytes(cookie.name()) ||
             hasControlBytes(cookie.value()) ||
             cookie.name().size() + cookie.value().size() > MaxCookieBytes)
+            continue;
+        // Whoever can change plain HTTP on the way could otherwise plant or
+        // overwrite what the server keeps for its encrypted pages.
+        if (cookie.isSecure() && !encrypted)
             continue;
 
         Entry e;
@@ -176,6 +180,13 @@ void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
         e.path = cookie.path().toUtf8();
         if (!e.path.startsWith('/'))
             e.path = defaultPath(path);
+        // Nor may it shadow one. The name and domain alone decide, paths
+        // aside: here a cookie replaces its namesake whatever the path.
+        if (!encrypted && std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry &old) {
+                return old.cookie.isSecure() && old.cookie.name() == cookie.name() &&
+                       (domainMatches(old.domain, e.domain) || domainMatches(e.domain, old.domain));
+            }))
+            continue;
 
         qint64 seconds = 0;
         if (cookies.size() == 1 && maxAge(headerValue, &seconds))
@@ -196,11 +207,11 @@ void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
 }
 
 void CookieJar::store2(const QByteArray &headerValue, const QByteArray &host,
-                       const QByteArray &path)
+                       const QByteArray &path, bool encrypted)
 {
     for (const QByteArray &cookie : splitOutsideQuotes(headerValue, ','))
         if (!cookie.trimmed().isEmpty())
-            store(asSetCookie(cookie), host, path);
+            store(asSetCookie(cookie), host, path, encrypted);
 }
 
 void CookieJar::dropExpired()

@@ -311,6 +311,12 @@ void HttpAnswerReader::readToClose(QByteArray &out)
         if (out.size() > MaxPageSize)
             throw EPageTooLarge();
         const qsizetype n = appendFromSource(out, MaxPageSize + 1 - out.size());
+        // Here the end of the connection is the end of the page, so an end
+        // the server did not confirm may leave half a page: searched for the
+        // marker, it would mark its entry bad.
+        if (n == 0 && m_source.endUnconfirmed())
+            throw ETlsError(QStringLiteral(
+                "SSL error: the connection ended without close_notify, the page is cut off"));
         if (n == 0)
             return;
     }
@@ -318,6 +324,14 @@ void HttpAnswerReader::readToClose(QByteArray &out)
 
 QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
 {
+    QByteArray body;
+    readBody(head, body);
+    return body;
+}
+
+void HttpAnswerReader::readBody(const AnswerHead &head, QByteArray &body)
+{
+    body.resize(0);
     // Only "close" ends a connection; an HTTP/1.0 answer without it is kept
     // too, and the probe before the next fetch finds it if the server closed.
     m_reusable =
@@ -330,7 +344,6 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
                 codings.append(c);
     const QList<QByteArray> lengths = head.values("content-length");
 
-    QByteArray body;
     if (head.status == 204) {
         // No body, whatever the head claims; bytes the server may send anyway
         // must not be taken for the next answer.
@@ -346,6 +359,7 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
         const qint64 length = parseContentLength(lengths);
         if (length > MaxPageSize)
             throw EPageTooLarge();
+        body.reserve(qsizetype(std::min<qint64>(length, TrustedLength)));
         readExact(qsizetype(length), body);
     } else {
         readToClose(body);
@@ -353,7 +367,6 @@ QByteArray HttpAnswerReader::readBody(const AnswerHead &head)
     }
     if (m_pos < m_buf.size())
         m_reusable = false;
-    return body;
 }
 
 void judgeAnswer(const AnswerHead &head)

@@ -176,10 +176,11 @@ QByteArray HttpClient::exchange(const QByteArray &head, const HttpTarget &target
 
     const QByteArray &cookieHost = target.host;
     const QByteArray cookiePath = requestPath(target);
+    const bool encrypted = target.tls;
     for (const QByteArray &value : answer.values("set-cookie"))
-        m_cookies.store(value, cookieHost, cookiePath);
+        m_cookies.store(value, cookieHost, cookiePath, encrypted);
     for (const QByteArray &value : answer.values("set-cookie2"))
-        m_cookies.store2(value, cookieHost, cookiePath);
+        m_cookies.store2(value, cookieHost, cookiePath, encrypted);
 
     const QByteArray location = locationOf(answer);
     if (!location.isEmpty()) {
@@ -200,10 +201,20 @@ QByteArray HttpClient::exchange(const QByteArray &head, const HttpTarget &target
         return {};
     }
     judgeAnswer(answer);
-    QByteArray body = reader.readBody(answer);
+    // The last page's block is used again once its caller has let go of it.
+    // A fresh block for every page, freed at once by a caller that only
+    // searches it, makes the heap shrink and grow again on every fetch, and
+    // each shrink stops every thread of the program to flush its address
+    // cache: that took half the time of a fetch over TLS.
+    if (!m_page.isDetached())
+        m_page = QByteArray();
+    reader.readBody(answer, m_page);
+    const QByteArray page = m_page;
+    if (m_page.capacity() > KeptPageBytes)
+        m_page = QByteArray();
     if (!reader.connectionReusable())
         m_connection.reset();
-    return body;
+    return page;
 }
 
 } // namespace pelmik

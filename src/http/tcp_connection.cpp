@@ -117,7 +117,21 @@ void resolve(const QByteArray &name, quint16 port, int waitMs, AddrInfoList &out
     std::swap(out.head, lookup->result.head);
 }
 
-int connectOne(const addrinfo *ai, int timeoutMs, int *err)
+// Waits for events on fd until end. A signal ends poll() early; the wait
+// then goes on for what is left until end, never for the whole time again,
+// so signals that keep coming can neither restart nor stretch it.
+int pollUntil(int fd, short events, QDeadlineTimer end)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const qint64 left = end.remainingTime(); // -1: no end
+        const int r = ::poll(&p, 1, int(std::min<qint64>(left, std::numeric_limits<int>::max())));
+        if (r >= 0 || errno != EINTR)
+            return r;
+    }
+}
+
+int connectOne(const addrinfo *ai, QDeadlineTimer end, int *err)
 {
     const int fd =
         ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
@@ -125,18 +139,15 @@ int connectOne(const addrinfo *ai, int timeoutMs, int *err)
         *err = errno;
         return -1;
     }
+    // Interrupted, a non-blocking connect goes on all the same.
     if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0)
         return fd;
-    if (errno != EINPROGRESS) {
+    if (errno != EINPROGRESS && errno != EINTR) {
         *err = errno;
         ::close(fd);
         return -1;
     }
-    pollfd p{fd, POLLOUT, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, timeoutMs);
-    } while (r < 0 && errno == EINTR);
+    const int r = pollUntil(fd, POLLOUT, end);
     if (r == 0) {
         *err = ETIMEDOUT;
         ::close(fd);
@@ -163,11 +174,13 @@ TcpConnection::TcpConnection(const QByteArray &host, quint16 port, int timeoutMs
     : m_timeoutMs(timeoutMs), m_deadline(deadline)
 {
     AddrInfoList list;
-    resolve(host, port, waitMs(), list);
+    resolve(host, port,
+            int(std::min<qint64>(waitEnd().remainingTime(), std::numeric_limits<int>::max())),
+            list);
 
     int err = ECONNREFUSED;
     for (const addrinfo *ai = list.head; ai; ai = ai->ai_next) {
-        m_fd = connectOne(ai, waitMs(), &err);
+        m_fd = connectOne(ai, waitEnd(), &err);
         if (m_fd >= 0)
             break;
     }
@@ -184,24 +197,18 @@ TcpConnection::~TcpConnection()
         ::close(m_fd);
 }
 
-// The per-wait time-out, cut short by the deadline; 0 once it has passed.
-int TcpConnection::waitMs() const
+// Where a wait that starts now ends: after the per-wait time-out, or at the
+// deadline if that comes first.
+QDeadlineTimer TcpConnection::waitEnd() const
 {
-    const qint64 left = m_deadline.remainingTime();
-    if (left < 0)
-        return m_timeoutMs;
-    if (m_timeoutMs < 0)
-        return int(std::min<qint64>(left, std::numeric_limits<int>::max()));
-    return int(std::min<qint64>(left, m_timeoutMs));
+    const QDeadlineTimer timeout =
+        m_timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(m_timeoutMs);
+    return std::min(timeout, m_deadline);
 }
 
 void TcpConnection::waitFor(short events)
 {
-    pollfd p{m_fd, events, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, waitMs());
-    } while (r < 0 && errno == EINTR);
+    const int r = pollUntil(m_fd, events, waitEnd());
     if (r < 0)
         throw ESocketError::fromErrno(errno);
     if (r == 0)
@@ -253,6 +260,11 @@ qsizetype TcpConnection::read(char *buffer, qsizetype max)
             throw ESocketError::fromErrno(errno);
         waitFor(POLLIN);
     }
+}
+
+bool TcpConnection::endUnconfirmed() const
+{
+    return m_tls && m_tls->endedWithoutCloseNotify();
 }
 
 TcpConnection::ProbeResult TcpConnection::probe()

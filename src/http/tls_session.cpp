@@ -20,6 +20,15 @@
 namespace pelmik
 {
 
+namespace
+{
+
+// Room for eight full records.
+constexpr long ReadBufferBytes =
+    8 * (SSL3_RT_MAX_PLAIN_LENGTH + SSL3_RT_MAX_ENCRYPTED_OVERHEAD + SSL3_RT_HEADER_LENGTH);
+
+} // namespace
+
 // What the library's reads and writes did on the socket: the end the server
 // made and the last system error, which the library itself keeps nowhere the
 // caller can read it reliably.
@@ -136,6 +145,13 @@ TlsContext::TlsContext() : m_ctx(SSL_CTX_new(TLS_client_method()))
         throwNoTls();
     }
     SSL_CTX_set_verify(m_ctx, SSL_VERIFY_PEER, nullptr);
+    // Left to itself the library asks the socket for every record twice,
+    // its 5-byte header and then the rest: a page of 100 KB is seven records,
+    // fourteen reads and as many waits for bytes not there yet. Reading
+    // ahead it takes whatever has come, several records at a time, into a
+    // buffer with room for a few of them.
+    SSL_CTX_set_read_ahead(m_ctx, 1);
+    SSL_CTX_set_default_read_buffer_len(m_ctx, ReadBufferBytes);
 }
 
 TlsContext::~TlsContext()
@@ -278,6 +294,7 @@ bool TlsSession::closedAfter(int sslError)
     if (!closedByServer(sslError))
         throw ETlsError(QStringLiteral("SSL error: ") + libraryReason());
     m_closed = true;
+    m_closeNotified = sslError == SSL_ERROR_ZERO_RETURN;
     return true;
 }
 
@@ -304,20 +321,23 @@ TlsSession::Peek TlsSession::peek()
         return Peek::Closed;
     if (SSL_pending(m_ssl) > 0)
         return Peek::Bytes;
-    // What waits on the socket may be a record of TLS's own (a session
-    // ticket) that says nothing about the connection: each is read, and
-    // the socket looked at again, a bounded number of times.
+    // What waits, on the socket or read ahead into the library's buffer, may
+    // be a record of TLS's own (a session ticket) that says nothing about
+    // the connection: each is read, and the socket looked at again, a
+    // bounded number of times.
     for (int records = 0; records < 16; ++records) {
         char byte;
-        const ssize_t n = ::recv(m_socket->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n == 0)
-            return Peek::Closed;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                return Peek::Nothing;
-            throw ESocketError::fromErrno(errno);
+        if (!SSL_has_pending(m_ssl)) {
+            const ssize_t n = ::recv(m_socket->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n == 0)
+                return Peek::Closed;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return Peek::Nothing;
+                throw ESocketError::fromErrno(errno);
+            }
         }
         ERR_clear_error();
         m_socket->lastErrno = 0;

@@ -45,6 +45,12 @@ Script &Script::reset()
     return *this;
 }
 
+Script &Script::fin()
+{
+    steps.append({Kind::Fin, {}, 0});
+    return *this;
+}
+
 Script &Script::hold()
 {
     steps.append({Kind::Hold, {}, 0});
@@ -219,7 +225,9 @@ void ScriptedServer::State::run(int index)
         const Script::Step step = c.steps.takeFirst();
         switch (step.kind) {
         case Script::Kind::Send:
+            // Out at once: under TLS each send is then a record of its own.
             c.socket->write(step.bytes);
+            c.socket->flush();
             break;
         case Script::Kind::Pause:
             QTimer::singleShot(step.ms, context, [this, index] { run(index); });
@@ -238,6 +246,17 @@ void ScriptedServer::State::run(int index)
                          sizeof hard);
             c.socket->abort();
             markClosed(index);
+            return;
+        }
+        case Script::Kind::Fin: {
+            c.finished = true;
+            c.running = false;
+            // Under TLS the bytes written so far are encrypted and handed to
+            // the socket by the flush; the end then goes under the TLS layer.
+            c.socket->flush();
+            while (c.socket->bytesToWrite() > 0 && c.socket->waitForBytesWritten(1000)) {
+            }
+            ::shutdown(int(c.socket->socketDescriptor()), SHUT_WR);
             return;
         }
         case Script::Kind::Hold:

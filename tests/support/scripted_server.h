@@ -37,7 +37,7 @@ namespace pelmik
 class Script
 {
 public:
-    enum class Kind { Send, Pause, Close, Reset, Hold, Trickle, StartTls };
+    enum class Kind { Send, Pause, Close, Reset, Hold, Trickle, StartTls, Fin };
     struct Step {
         Kind kind;
         QByteArray bytes;
@@ -49,7 +49,10 @@ public:
     Script &pause(int ms);
     Script &close(); // FIN once everything sent has gone out
     Script &reset(); // RST, dropping whatever is unsent
-    Script &hold();  // answer nothing more on this connection, keep it open
+    // FIN once everything sent has gone out, and over TLS without the
+    // close_notify that close() sends first: the end a cut connection shows.
+    Script &fin();
+    Script &hold(); // answer nothing more on this connection, keep it open
     // One byte of bytes every ms, over and over, then a close after forMs: a
     // client that waits for the end meets the close instead of hanging.
     Script &trickle(const QByteArray &bytes, int ms, int forMs);

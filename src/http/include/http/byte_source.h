@@ -20,6 +20,11 @@ public:
     // Blocks until at least one byte is there and copies up to max bytes;
     // 0 means the other side has closed. Throws an Exception on a failure.
     virtual qsizetype read(char *buffer, qsizetype max) = 0;
+    // After read() has returned 0: whether that end could be an attacker's or
+    // a broken network's cut rather than the server's own, as a TLS
+    // connection that ended without the server's close_notify. A plain
+    // socket's end cannot be told apart from the server's.
+    virtual bool endUnconfirmed() const { return false; }
 };
 
 // Hands out its bytes at most chunk bytes per read, then reports the close.

@@ -26,13 +26,17 @@ public:
     CookieJar();
 
     // Takes the cookie of one "Set-Cookie" header value of an answer from
-    // host for a request to path (without the query). Bad ones (wrong domain,
-    // control bytes, oversized, nameless) are dropped; expired ones delete the
-    // cookie they name.
-    void store(const QByteArray &headerValue, const QByteArray &host, const QByteArray &path);
+    // host for a request to path (without the query), which came over an
+    // encrypted connection or not. Bad ones (wrong domain, control bytes,
+    // oversized, nameless) are dropped; expired ones delete the cookie they
+    // name. An unencrypted answer can neither set a Secure cookie nor
+    // replace or delete one (RFC 6265bis).
+    void store(const QByteArray &headerValue, const QByteArray &host, const QByteArray &path,
+               bool encrypted = false);
     // The same for a "Set-Cookie2" value, which may hold several cookies
     // separated by commas and quote its attribute values (RFC 2965).
-    void store2(const QByteArray &headerValue, const QByteArray &host, const QByteArray &path);
+    void store2(const QByteArray &headerValue, const QByteArray &host, const QByteArray &path,
+                bool encrypted = false);
     // Takes a cookie that came to host some other way than in an answer of
     // this client (the browser view's, after a solved captcha), as if host
     // had set it: with its domain, path, expiry and Secure flag. A domain

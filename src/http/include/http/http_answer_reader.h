@@ -38,12 +38,17 @@ public:
     static constexpr int MaxHeadLines = 1000;          // all heads and trailers
     static constexpr qsizetype MaxHeadBytes = 1 << 20; // all heads and trailers
     static constexpr qsizetype MaxPageSize = 64 << 20; // 64 MiB
+    // A body of a known length up to this is given its room at once rather
+    // than grown to it; beyond it, room grows with the bytes that come.
+    static constexpr qsizetype TrustedLength = 1 << 20;
 
     explicit HttpAnswerReader(ByteSource &source) : m_source(source) {}
 
     AnswerHead readHead();
     // Reads the body as the head frames it (none for 204).
     QByteArray readBody(const AnswerHead &head);
+    // The same into body, emptied first: a block it already has is used.
+    void readBody(const AnswerHead &head, QByteArray &body);
     // After readBody: whether the connection may carry the next request.
     bool connectionReusable() const { return m_reusable; }
     // Whether nothing at all has been received yet.

@@ -87,6 +87,9 @@ private:
     // is followed.
     bool follows(int status, const HttpTarget &target, const QByteArray &location) const;
 
+    // The block of the last page, kept for the next one up to this size.
+    static constexpr qsizetype KeptPageBytes = 1 << 20;
+    QByteArray m_page;
     CookieJar m_cookies;
     std::unique_ptr<TlsContext> m_tlsContext;
     std::unique_ptr<TcpConnection> m_connection;

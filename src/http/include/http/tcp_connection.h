@@ -37,6 +37,7 @@ public:
     void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
     void writeAll(const QByteArray &bytes);
     qsizetype read(char *buffer, qsizetype max) override;
+    bool endUnconfirmed() const override;
 
     enum class ProbeResult { Open, ClosedByPeer, UnreadBytes };
     // Looks without waiting whether the other side closed the connection or
@@ -52,7 +53,7 @@ private:
     friend class TlsSession;
 
     void waitFor(short events);
-    int waitMs() const;
+    QDeadlineTimer waitEnd() const;
     int m_fd = -1;
     int m_timeoutMs;
     QDeadlineTimer m_deadline;

@@ -61,6 +61,10 @@ public:
     void writeAll(const QByteArray &bytes);
     // 0 when the server has closed (with or without telling).
     qsizetype read(char *buffer, qsizetype max);
+    // Whether the end that read() met came without the server's close_notify:
+    // a connection cut in transit looks just like that, so what was read up
+    // to it may be only part of what the server sent.
+    bool endedWithoutCloseNotify() const { return m_closed && !m_closeNotified; }
     // Whether decrypted bytes wait, the server sent its close, or neither;
     // never waits. A reset throws 10054.
     enum class Peek { Nothing, Bytes, Closed };
@@ -86,6 +90,7 @@ private:
     SSL *m_ssl = nullptr;
     TlsSocketState *m_socket = nullptr; // owned by m_ssl's BIO
     bool m_closed = false;
+    bool m_closeNotified = false;
 };
 
 } // namespace pelmik
