@@ -1,0 +1,186 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What the real binary says on the terminal. "--help" and "--version" answer
+// and end without a display, any other argument is refused in one line and
+// no window comes, and a normal start and end, the browser engine included,
+// print nothing unless QT_LOGGING_RULES asks for Qt's messages.
+#include "support/x_display.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace pelmik;
+
+namespace
+{
+
+const QString mainWindow = QStringLiteral("^Pelmik 1\\.02$");
+
+// The user's environment with a home of its own that nothing was ever run
+// in, and none of the settings a developer may have for Qt's messages.
+QProcessEnvironment freshEnvironment(const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "QT_LOGGING_RULES", "QT_LOGGING_CONF",
+                             "QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINE_DISABLE_SANDBOX"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        env.insert(QLatin1String(name), home.filePath(QLatin1String(name)));
+    return env;
+}
+
+// Whether the browser engine's helper processes, children of the program,
+// run: by then the engine has started and said whatever it says at start.
+bool engineRuns(qint64 program)
+{
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program),
+                       QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile children(tasks.next() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().split(' '))
+            if (!child.trimmed().isEmpty() &&
+                QFile::symLinkTarget(
+                    QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(child.trimmed())))
+                    .endsWith(QStringLiteral("/QtWebEngineProcess")))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestProgramTerminal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void arguments_data();
+    void arguments();
+    void quietStartAndEnd_data();
+    void quietStartAndEnd();
+};
+
+void TestProgramTerminal::initTestCase()
+{
+    QVERIFY2(QFileInfo(qEnvironmentVariable("PELMIK_BINARY")).isExecutable(),
+             "PELMIK_BINARY names no program");
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs an X display");
+}
+
+void TestProgramTerminal::arguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a pattern for the whole standard output
+    QTest::addColumn<QByteArray>("err");
+
+    const auto refused = [](const char *argument) {
+        return QByteArray("pelmik: неизвестный аргумент «") + argument +
+               "» (справка: pelmik --help)\n";
+    };
+    QTest::newRow("--help") << QStringList{"--help"} << 0
+                            << "^Использование: pelmik \\[--help \\| --version\\]\n.*"
+                               "man pelmik.*README\\.md.*\n$"
+                            << QByteArray();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "^Pelmik 1\\.02\n$"
+                               << QByteArray();
+    QTest::newRow("an option it does not take")
+        << QStringList{"--start"} << 2 << "^$" << refused("--start");
+    QTest::newRow("a file name") << QStringList{"links.txt"} << 2 << "^$" << refused("links.txt");
+    // Qt's own option would start the window on a platform that needs no
+    // display.
+    QTest::newRow("Qt's -platform")
+        << QStringList{"-platform", "offscreen"} << 2 << "^$" << refused("-platform");
+    QTest::newRow("--help, then something else")
+        << QStringList{"--help", "-x"} << 2 << "^$" << refused("-x");
+}
+
+// Without a display: a program that went on to make its window would fail
+// to start, or wait there without end.
+void TestProgramTerminal::arguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QByteArray, err);
+
+    QTemporaryDir home;
+    QProcessEnvironment env = freshEnvironment(home);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(qEnvironmentVariable("PELMIK_BINARY"), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(program.readAllStandardError(), err);
+    QVERIFY2(QRegularExpression(out, QRegularExpression::DotMatchesEverythingOption)
+                 .match(output)
+                 .hasMatch(),
+             qPrintable(output));
+    QCOMPARE(program.exitCode(), exitCode);
+}
+
+void TestProgramTerminal::quietStartAndEnd_data()
+{
+    QTest::addColumn<QString>("rules");   // QT_LOGGING_RULES; null: not set
+    QTest::addColumn<QByteArray>("said"); // in the error output; empty: nothing at all
+
+    QTest::newRow("a normal start and end") << QString() << QByteArray();
+    // What the engine says of its set-up at every start, asked for.
+    QTest::newRow("QT_LOGGING_RULES turns Qt's messages back on")
+        << QStringLiteral("qt.webenginecontext.info=true") << QByteArray("qt.webenginecontext:");
+}
+
+// The window comes, the engine starts, the window is closed as a window
+// manager's close button does: exit code 0, and on the terminal nothing.
+void TestProgramTerminal::quietStartAndEnd()
+{
+    QFETCH(QString, rules);
+    QFETCH(QByteArray, said);
+
+    QTemporaryDir home;
+    QProcessEnvironment env = freshEnvironment(home);
+    if (!rules.isNull())
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(qEnvironmentVariable("PELMIK_BINARY"));
+    const auto kill = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    });
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY2(QTest::qWaitFor([&] { return engineRuns(program.processId()); }, 30000),
+             "the browser engine did not start");
+    // On a bare X server a close request now and then goes unheard; a user
+    // would click the close button again.
+    const QDeadlineTimer deadline(60000);
+    do {
+        QVERIFY(XDisplay::requestClose(XDisplay::waitForWindow(mainWindow, 10000)));
+    } while (!program.waitForFinished(3000) && !deadline.hasExpired());
+    QCOMPARE(program.state(), QProcess::NotRunning);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    const QByteArray out = program.readAllStandardOutput();
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(out, QByteArray());
+    if (said.isEmpty())
+        QCOMPARE(err, QByteArray());
+    else
+        QVERIFY2(err.contains(said), err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestProgramTerminal)
+#include "tst_program_terminal.moc"
