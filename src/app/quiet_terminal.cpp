@@ -10,7 +10,9 @@ namespace pelmik
 
 void keepTerminalQuiet()
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    // "js" carries the console messages of the page in the browser view: the
+    // search service's own scripts, not the program's.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\njs=false"));
 }
 
 } // namespace pelmik
