@@ -65,6 +65,7 @@ private slots:
     void arguments();
     void quietStartAndEnd_data();
     void quietStartAndEnd();
+    void failureToStartIsSaid();
 };
 
 void TestProgramTerminal::initTestCase()
@@ -180,6 +181,35 @@ void TestProgramTerminal::quietStartAndEnd()
         QCOMPARE(err, QByteArray());
     else
         QVERIFY2(err.contains(said), err.constData());
+}
+
+// A program that cannot start says why in its box and on the terminal.
+void TestProgramTerminal::failureToStartIsSaid()
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = freshEnvironment(home);
+    env.insert(QStringLiteral("QTWEBENGINEPROCESS_PATH"),
+               QStringLiteral("/nonexistent/QtWebEngineProcess"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(qEnvironmentVariable("PELMIK_BINARY"));
+    const auto kill = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    });
+    const quint32 box = XDisplay::waitForWindow(QStringLiteral("^Application Error$"), 30000);
+    QVERIFY2(box, "no Application Error box");
+    QVERIFY(XDisplay::focus(box));
+    QVERIFY(XDisplay::key(QStringLiteral("Return")));
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    const QByteArray err = program.readAllStandardError();
+    QVERIFY2(err.startsWith("Application Error: The web browser component cannot start: ") &&
+                 err.contains("/nonexistent/QtWebEngineProcess"),
+             err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestProgramTerminal)
