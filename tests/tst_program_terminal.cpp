@@ -5,6 +5,7 @@
 // and end without a display, any other argument is refused in one line and
 // no window comes, and a normal start and end, the browser engine included,
 // print nothing unless QT_LOGGING_RULES asks for Qt's messages.
+#include "support/scripted_server.h"
 #include "support/x_display.h"
 
 #include <QDirIterator>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using namespace pelmik;
 
@@ -52,6 +54,51 @@ bool engineRuns(qint64 program)
                 return true;
     }
     return false;
+}
+
+// Does the action again until the condition holds: a click that comes while
+// Qt makes the window anew, or keys that come while a dialog still takes the
+// focus, are lost now and then, and a user would do it again.
+bool untilDone(const std::function<bool()> &act, const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (!act())
+            return false;
+        if (QTest::qWaitFor(done, 3000))
+            return true;
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+// "Загрузить URLs", the name typed into the dialog, then "Начать": the first
+// entry's query is shown in the browser view.
+bool showFirstQuery(const QString &links, const std::function<bool()> &shown)
+{
+    const auto window = [] { return XDisplay::waitForWindow(mainWindow, 10000); };
+    quint32 dialog = 0;
+    const auto dialogShown = [&] {
+        for (quint32 w : XDisplay::windows(QStringLiteral(".")))
+            if (!XDisplay::windows(mainWindow).contains(w))
+                dialog = w;
+        return dialog != 0;
+    };
+    return untilDone(
+               [&] {
+                   return XDisplay::click(window(), {22 + 48, 472 + 12});
+               },
+               dialogShown, 60000) &&
+           untilDone(
+               [&] {
+                   return XDisplay::focus(dialog) && XDisplay::key(QStringLiteral("ctrl+a")) &&
+                          XDisplay::type(links) && XDisplay::key(QStringLiteral("Return"));
+               },
+               [&] { return !XDisplay::windows(QStringLiteral(".")).contains(dialog); }, 60000) &&
+           untilDone(
+               [&] {
+                   return XDisplay::click(window(), {272 + 37, 8 + 12});
+               },
+               shown, 60000);
 }
 
 } // namespace
@@ -132,29 +179,52 @@ void TestProgramTerminal::arguments()
 
 void TestProgramTerminal::quietStartAndEnd_data()
 {
+    QTest::addColumn<bool>("page");       // a page is shown in the browser view
     QTest::addColumn<QString>("rules");   // QT_LOGGING_RULES; null: not set
     QTest::addColumn<QByteArray>("said"); // in the error output; empty: nothing at all
 
-    QTest::newRow("a normal start and end") << QString() << QByteArray();
+    QTest::newRow("a normal start and end") << false << QString() << QByteArray();
+    QTest::newRow("a page whose scripts write to the console") << true << QString() << QByteArray();
     // What the engine says of its set-up at every start, asked for.
     QTest::newRow("QT_LOGGING_RULES turns Qt's messages back on")
-        << QStringLiteral("qt.webenginecontext.info=true") << QByteArray("qt.webenginecontext:");
+        << false << QStringLiteral("qt.webenginecontext.info=true")
+        << QByteArray("qt.webenginecontext:");
+    QTest::newRow("QT_LOGGING_RULES turns the page's messages back on")
+        << true << QStringLiteral("js=true") << QByteArray("js: a script's error");
 }
 
-// The window comes, the engine starts, the window is closed as a window
-// manager's close button does: exit code 0, and on the terminal nothing.
+// The window comes, the engine starts, maybe a page is shown, and the window
+// is closed as a window manager's close button does: exit code 0, and on the
+// terminal nothing.
 void TestProgramTerminal::quietStartAndEnd()
 {
+    QFETCH(bool, page);
     QFETCH(QString, rules);
     QFETCH(QByteArray, said);
 
+    // The search service's answers come from here: the engine is pointed at
+    // it as its proxy, so nothing leaves the machine.
+    ScriptedServer server([](const ScriptedServer::Request &) {
+        const QByteArray body = "<html><body><p>hghltd</p><script>console.log('a script says');"
+                                "console.error(\"a script's error\");</script></body></html>";
+        return Script().send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    });
     QTemporaryDir home;
+    const QString links = home.filePath(QStringLiteral("links.txt"));
+    {
+        QFile file(links);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("site.example\n");
+    }
     QProcessEnvironment env = freshEnvironment(home);
     if (!rules.isNull())
         env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(qEnvironmentVariable("PELMIK_BINARY"));
+    program.start(qEnvironmentVariable("PELMIK_BINARY"),
+                  {QStringLiteral("--webEngineArgs"),
+                   QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port())});
     const auto kill = qScopeGuard([&] {
         if (program.state() != QProcess::NotRunning) {
             program.kill();
@@ -164,6 +234,11 @@ void TestProgramTerminal::quietStartAndEnd()
     QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
     QVERIFY2(QTest::qWaitFor([&] { return engineRuns(program.processId()); }, 30000),
              "the browser engine did not start");
+    if (page) {
+        QVERIFY(showFirstQuery(links, [&] { return !server.requests().isEmpty(); }));
+        // Time for the page's scripts to run.
+        QTest::qWait(2000);
+    }
     // On a bare X server a close request now and then goes unheard; a user
     // would click the close button again.
     const QDeadlineTimer deadline(60000);
