@@ -33,6 +33,13 @@ QProcessEnvironment freshEnvironment(const QTemporaryDir &home)
     env.insert(QStringLiteral("HOME"), home.path());
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         env.insert(QLatin1String(name), home.filePath(QLatin1String(name)));
+    // In the sanitizer build, the address sanitizer's notes on the browser
+    // engine's code in the process go to a file: they are not the program's.
+    // An error it finds still ends the program, which the exit code shows.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                       QStringLiteral(":log_path=") +
+                                                       home.filePath(QStringLiteral("asan")));
     return env;
 }
 
