@@ -26,9 +26,14 @@ echo "installed and valid: $(cd "$dest" && find . -type f | sort | tr '\n' ' ')"
 test -s "$share/man/man1/pelmik.1.gz"
 test -s "$share/doc/pelmik/copyright"
 test -s "$share/doc/pelmik/changelog.gz"
+test -s "$share/doc/pelmik/README.md.gz"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/pelmik_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | tr ',' '\n' | grep -qx ' *fonts-liberation'
+echo "$depends" | tr ',' '\n' | grep -qx ' *qt6-translations-l10n'
+# The manual page renders without a complaint from groff.
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/pelmik.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }
 lintian --fail-on error "$deb"

@@ -85,32 +85,46 @@ void TestHttpsClient::certificatesAndHandshakes_data()
     QTest::addColumn<Script>("greeting"); // what a server without TLS does
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<QString>("error"); // empty: the page comes
+    // A certificate's failure: what the box says to do, below the error and
+    // the host checked.
+    QTest::addColumn<QString>("advice");
 
     const QList<QByteArray> localhost{"localhost"};
+    const QString untrusted = QStringLiteral(
+        "Эта система не доверяет сертификату: если HTTPS перехватывает прокси или антивирус, "
+        "положите его корневой сертификат (CA, файл .crt) в /usr/local/share/ca-certificates/ и "
+        "выполните от root update-ca-certificates.");
     QTest::newRow("good chain") << int(TestPki::Valid) << localhost << Script()
-                                << QByteArray("localhost") << QString();
+                                << QByteArray("localhost") << QString() << QString();
     QTest::newRow("good chain, address in the certificate")
         << int(TestPki::Valid) << QList<QByteArray>{"127.0.0.1"} << Script()
-        << QByteArray("127.0.0.1") << QString();
+        << QByteArray("127.0.0.1") << QString() << QString();
     QTest::newRow("wrong host name")
         << int(TestPki::Valid) << QList<QByteArray>{"other.test"} << Script()
-        << QByteArray("localhost") << "SSL certificate problem: host name mismatch";
+        << QByteArray("localhost") << "SSL certificate problem: host name mismatch"
+        << "Сертификат принадлежит другому узлу, не localhost: адрес привёл не к тому серверу, "
+           "или HTTPS перехватывает прокси либо антивирус.";
     QTest::newRow("wrong address")
         << int(TestPki::Valid) << localhost << Script() << QByteArray("127.0.0.1")
-        << "SSL certificate problem: host name mismatch";
+        << "SSL certificate problem: host name mismatch"
+        << "Сертификат принадлежит другому узлу, не 127.0.0.1: адрес привёл не к тому серверу, "
+           "или HTTPS перехватывает прокси либо антивирус.";
     QTest::newRow("expired") << int(TestPki::Expired) << localhost << Script()
                              << QByteArray("localhost")
-                             << "SSL certificate problem: certificate has expired";
+                             << "SSL certificate problem: certificate has expired"
+                             << "По часам этого компьютера срок сертификата истёк: проверьте, "
+                                "верны ли дата и время.";
     QTest::newRow("self-signed") << int(TestPki::SelfSigned) << localhost << Script()
                                  << QByteArray("localhost")
-                                 << "SSL certificate problem: self-signed certificate";
+                                 << "SSL certificate problem: self-signed certificate" << untrusted;
     QTest::newRow("CA not trusted")
         << int(TestPki::UntrustedCa) << localhost << Script() << QByteArray("localhost")
-        << "SSL certificate problem: unable to get local issuer certificate";
+        << "SSL certificate problem: unable to get local issuer certificate" << untrusted;
     // Accepts, takes the greeting and answers nothing: the fetch's deadline
     // (made short here) ends it.
-    QTest::newRow("handshake stalls") << -1 << QList<QByteArray>() << Script().hold()
-                                      << QByteArray("localhost") << QString::fromLatin1(TimedOut);
+    QTest::newRow("handshake stalls")
+        << -1 << QList<QByteArray>() << Script().hold() << QByteArray("localhost")
+        << QString::fromLatin1(TimedOut) << QString();
     // The start of a ServerHello record, then the end of the connection.
     QTest::newRow("server closes mid-handshake")
         << -1 << QList<QByteArray>()
@@ -118,11 +132,12 @@ void TestHttpsClient::certificatesAndHandshakes_data()
                .pause(100)
                .send(QByteArray("\x16\x03\x03\x00\x50\x02\x00\x00\x4c\x03\x03", 11))
                .close()
-        << QByteArray("localhost") << "SSL handshake failed: the server closed the connection";
+        << QByteArray("localhost") << "SSL handshake failed: the server closed the connection"
+        << QString();
     QTest::newRow("plain HTTP on the port")
         << -1 << QList<QByteArray>()
         << Script().pause(100).send("HTTP/1.1 400 Bad Request\r\n\r\n").close()
-        << QByteArray("localhost") << "SSL handshake failed: wrong version number";
+        << QByteArray("localhost") << "SSL handshake failed: wrong version number" << QString();
 }
 
 void TestHttpsClient::certificatesAndHandshakes()
@@ -132,6 +147,7 @@ void TestHttpsClient::certificatesAndHandshakes()
     QFETCH(Script, greeting);
     QFETCH(QByteArray, host);
     QFETCH(QString, error);
+    QFETCH(QString, advice);
 
     const auto answer = [](const ScriptedServer::Request &) {
         return Script().send(okAnswer("hghltd"));
@@ -152,7 +168,11 @@ void TestHttpsClient::certificatesAndHandshakes()
     client.setFetchDeadline(1500);
     const QByteArray authority = host + ':' + QByteArray::number(server->port());
     const Outcome o = fetch(client, "https://" + authority + QueryPath);
-    QCOMPARE(o.error, error);
+    if (advice.isEmpty())
+        QCOMPARE(o.error, error);
+    else
+        QCOMPARE(errorBoxText(o.error), error + ".\nПроверялся сертификат узла " +
+                                            QString::fromLatin1(host) + ".\n" + advice);
     if (!error.isEmpty()) {
         QVERIFY(o.page.isEmpty());
         QVERIFY(server->requests().isEmpty());

@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/app_icon.h"
+#include "app/command_line.h"
 #include "app/engine_check.h"
 #include "app/no_traces.h"
+#include "app/qt_translations.h"
+#include "app/quiet_terminal.h"
 #include "app/quit_on_signal.h"
 #include "app/start_up.h"
 #include "app/unit1.h"
@@ -19,9 +22,11 @@ namespace
 int run(int argc, char *argv[])
 {
     const NoTraces noTraces;
+    keepTerminalQuiet();
     drawBrowserViewInSoftware();
     WebEngineArguments arguments(argc, argv);
     QApplication app(arguments.argc(), arguments.argv());
+    installQtTranslations(app);
     app.setWindowIcon(applicationIcon());
     installFontSubstitutes();
     quitOnTerminationSignals(app);
@@ -38,6 +43,9 @@ int run(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // Before anything needs a display.
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     const int exitCode = run(argc, argv);
     endAsSignalled();
     return exitCode;

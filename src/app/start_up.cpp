@@ -11,10 +11,26 @@
 #include <QFont>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <cstdio>
 #include <exception>
 
 namespace pelmik
 {
+
+namespace
+{
+
+// The terminal hears nothing of a normal run, but a program that cannot
+// start says why there too: the box may be on a display nobody looks at.
+int failToStart(const QString &message)
+{
+    std::fprintf(stderr, "Application Error: %s\n", message.toUtf8().constData());
+    std::fflush(stderr);
+    showApplicationError(message);
+    return 1;
+}
+
+} // namespace
 
 int runApplication(QApplication &app, const FormFactory &createForm)
 {
@@ -24,11 +40,9 @@ int runApplication(QApplication &app, const FormFactory &createForm)
         form->centreOnScreen();
         form->show();
     } catch (const Exception &e) {
-        showApplicationError(e.message());
-        return 1;
+        return failToStart(e.message());
     } catch (const std::exception &e) {
-        showApplicationError(QString::fromLocal8Bit(e.what()));
-        return 1;
+        return failToStart(QString::fromLocal8Bit(e.what()));
     }
     app.exec();
     // Closing the window ends the program normally, whatever the loop says.

@@ -4,6 +4,7 @@
 #include "app/window_prompts.h"
 
 #include "app/app_title.h"
+#include "app/dialog_start_folder.h"
 #include "app/name_only_icon_provider.h"
 #include "runtime/errors.h"
 
@@ -74,6 +75,8 @@ std::optional<QString> WindowPrompts::openFileName(const QString &initial,
         dialog.selectNameFilter(filters.first());
     if (!initial.isEmpty())
         dialog.selectFile(initial);
+    else
+        dialog.setDirectory(dialogStartFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     m_openFilter = dialog.selectedNameFilter();
@@ -91,6 +94,8 @@ std::optional<QString> WindowPrompts::saveFileName(const QString &initial)
     // destroy the user's input list.
     if (!initial.isEmpty())
         dialog.selectFile(initial);
+    else
+        dialog.setDirectory(dialogStartFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

@@ -6,6 +6,7 @@
 #include "runtime/display_text.h"
 
 #include <cerrno>
+#include <openssl/x509_vfy.h>
 
 namespace pelmik
 {
@@ -162,5 +163,93 @@ ELineTooLong::ELineTooLong() : Exception(QStringLiteral("Max line length exceede
 EUndefinedSituation::EUndefinedSituation() : Exception(QStringLiteral("Undefined situation")) {}
 
 EPageTooLarge::EPageTooLarge() : Exception(QStringLiteral("Max page size exceeded.")) {}
+
+namespace
+{
+
+using Fault = ECertificateError::Fault;
+
+Fault certificateFault(long verifyResult)
+{
+    switch (verifyResult) {
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+        return Fault::Untrusted;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return Fault::Expired;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return Fault::NotYetValid;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return Fault::OtherHost;
+    default:
+        return Fault::Other;
+    }
+}
+
+// The library's texts name most failures well; these few are the ones users
+// meet, said the way they are said elsewhere.
+QString certificateReason(long verifyResult)
+{
+    switch (verifyResult) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return QStringLiteral("certificate has expired");
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return QStringLiteral("certificate is not yet valid");
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        return QStringLiteral("self-signed certificate");
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return QStringLiteral("self-signed certificate in certificate chain");
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        return QStringLiteral("unable to get local issuer certificate");
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return QStringLiteral("host name mismatch");
+    default:
+        return QString::fromLatin1(X509_verify_cert_error_string(verifyResult));
+    }
+}
+
+// The one thing to do about it. A proxy or an antivirus that reads HTTPS
+// shows its own certificate, made by its own CA: the commonest cause here.
+QString certificateAdvice(Fault fault, const QString &host)
+{
+    switch (fault) {
+    case Fault::Untrusted:
+        return QStringLiteral("Эта система не доверяет сертификату: если HTTPS перехватывает "
+                              "прокси или антивирус, положите его корневой сертификат (CA, файл "
+                              ".crt) в /usr/local/share/ca-certificates/ и выполните от root "
+                              "update-ca-certificates.");
+    case Fault::Expired:
+        return QStringLiteral("По часам этого компьютера срок сертификата истёк: проверьте, "
+                              "верны ли дата и время.");
+    case Fault::NotYetValid:
+        return QStringLiteral("По часам этого компьютера сертификат ещё не действует: проверьте, "
+                              "верны ли дата и время.");
+    case Fault::OtherHost:
+        return QStringLiteral("Сертификат принадлежит другому узлу, не %1: адрес привёл не к тому "
+                              "серверу, или HTTPS перехватывает прокси либо антивирус.")
+            .arg(host);
+    case Fault::Other:
+        break;
+    }
+    return QStringLiteral("Без успешной проверки сертификата программа с сервером не работает: "
+                          "проверьте, не перехватывает ли HTTPS прокси или антивирус.");
+}
+
+} // namespace
+
+ECertificateError::ECertificateError(long verifyResult, const QByteArray &host)
+    : ETlsError(QStringLiteral("SSL certificate problem: %1.\nПроверялся сертификат узла %2.\n%3")
+                    .arg(certificateReason(verifyResult), displayText(host),
+                         certificateAdvice(certificateFault(verifyResult), displayText(host)))),
+      m_fault(certificateFault(verifyResult))
+{
+}
 
 } // namespace pelmik

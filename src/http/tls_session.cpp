@@ -196,7 +196,7 @@ TlsSession::TlsSession(const TlsContext &context, TcpConnection &tcp, const QByt
         throw ETlsError(QStringLiteral("SSL handshake failed: invalid host name"));
     }
     try {
-        handshake();
+        handshake(host);
     } catch (...) {
         SSL_free(m_ssl);
         throw;
@@ -244,7 +244,7 @@ bool TlsSession::closedByServer(int sslError) const
            ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
 }
 
-void TlsSession::handshake()
+void TlsSession::handshake(const QByteArray &host)
 {
     for (;;) {
         beforeCall();
@@ -256,7 +256,7 @@ void TlsSession::handshake()
             continue;
         const long verify = SSL_get_verify_result(m_ssl);
         if (verify != X509_V_OK)
-            throw ETlsError(certificateProblem(verify));
+            throw ECertificateError(verify, host);
         if (m_socket->lastErrno != 0)
             throw ESocketError::fromErrno(m_socket->lastErrno);
         if (closedByServer(e))
@@ -355,38 +355,6 @@ TlsSession::Peek TlsSession::peek()
         return Peek::Closed;
     }
     return Peek::Nothing;
-}
-
-// The library's texts name most failures well; these few are the ones users
-// meet, said the way they are said elsewhere.
-QString TlsSession::certificateProblem(long verifyResult)
-{
-    QString why;
-    switch (verifyResult) {
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-        why = QStringLiteral("certificate has expired");
-        break;
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-        why = QStringLiteral("certificate is not yet valid");
-        break;
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-        why = QStringLiteral("self-signed certificate");
-        break;
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-        why = QStringLiteral("self-signed certificate in certificate chain");
-        break;
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-        why = QStringLiteral("unable to get local issuer certificate");
-        break;
-    case X509_V_ERR_HOSTNAME_MISMATCH:
-    case X509_V_ERR_IP_ADDRESS_MISMATCH:
-        why = QStringLiteral("host name mismatch");
-        break;
-    default:
-        why = QString::fromLatin1(X509_verify_cert_error_string(verifyResult));
-    }
-    return QStringLiteral("SSL certificate problem: ") + why;
 }
 
 } // namespace pelmik

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Start-up and end of the program: create the window, run the event loop,
-// and turn a failure to create the window into the "Application Error" box
-// and exit code 1.
+// and turn a failure to create the window into the "Application Error" box,
+// the same text on the error output, and exit code 1.
 #pragma once
 
 #include <functional>

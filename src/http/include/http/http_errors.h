@@ -142,6 +142,26 @@ public:
     using Exception::Exception;
 };
 
+// A certificate that failed its check. The message keeps the library's
+// reason as its first line, as before, then names the host the certificate
+// was checked for and says in one sentence what the user can do: the box is
+// read in a Russian window by someone who has to act on it. There is no way
+// to skip the check, so the advice never suggests one.
+class ECertificateError : public ETlsError
+{
+public:
+    // What the user can do something about.
+    enum class Fault { Untrusted, Expired, NotYetValid, OtherHost, Other };
+
+    // verifyResult is the library's X509_V_ERR_* code; host is the server's
+    // name or address as the address gave it.
+    ECertificateError(long verifyResult, const QByteArray &host);
+    Fault fault() const noexcept { return m_fault; }
+
+private:
+    Fault m_fault;
+};
+
 // Any other answer that is not HTTP as this client accepts it, and addresses
 // it cannot fetch.
 class EMalformedAnswer : public Exception

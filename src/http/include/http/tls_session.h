@@ -70,11 +70,9 @@ public:
     enum class Peek { Nothing, Bytes, Closed };
     Peek peek();
 
-    // The user's message for a failed certificate check (an X509_V_ERR_*).
-    static QString certificateProblem(long verifyResult);
-
 private:
-    void handshake();
+    // host as the caller named it, for the message of a failed certificate.
+    void handshake(const QByteArray &host);
     // Before each call into the library: the deadline, and a clean slate
     // for the errors it may leave.
     void beforeCall();

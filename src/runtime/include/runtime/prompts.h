@@ -26,13 +26,14 @@ public:
     // answers Enter and Esc, centred on the screen.
     virtual void showInfo(const QString &text) = 0;
 
-    // The open dialog: starts at `initial`, offers `filters` (Qt filter strings,
-    // the first chosen), accepts a name that does not exist. nullopt on cancel.
+    // The open dialog: starts at `initial` (empty: in the user's documents or
+    // home folder), offers `filters` (Qt filter strings, the first chosen),
+    // accepts a name that does not exist. nullopt on cancel.
     virtual std::optional<QString> openFileName(const QString &initial,
                                                 const QStringList &filters) = 0;
 
-    // The save dialog: starts at `initial`, no filter; asks before replacing an
-    // existing file. nullopt on cancel.
+    // The save dialog: starts at `initial` (empty: as the open dialog), no
+    // filter; asks before replacing an existing file. nullopt on cancel.
     virtual std::optional<QString> saveFileName(const QString &initial) = 0;
 };
 

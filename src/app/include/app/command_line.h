@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The program's command line. The window takes no argument; "--help" and
+// "--version" answer on the terminal, and anything else is refused with one
+// line on the error output. Both end the program before Qt or the browser
+// engine start, so they need no display.
+//
+// "--webEngineArgs" and what follows it are the browser engine's own
+// switches, Qt's way of handing them to Chromium (the tests point the view
+// at a loopback proxy so); they are left for the engine.
+#pragma once
+
+#include <optional>
+
+namespace pelmik
+{
+
+// The exit code when the command line is answered here (0 for --help and
+// --version, 2 for an argument the program does not take); nullopt when the
+// window is to start.
+std::optional<int> answerCommandLine(int argc, char **argv);
+
+} // namespace pelmik

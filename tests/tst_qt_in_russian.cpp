@@ -1,0 +1,245 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The parts of the real window that Qt draws itself speak Russian whatever
+// the locale (the test runs with LANG=C): the open and save dialogs, Qt's own
+// ones, read through Qt's API; the program's own box keeps its "OK". The
+// dialogs start where a user keeps files, never in the working folder, which
+// here is "/" as for a program started from the desktop's menu.
+#include "app/qt_translations.h"
+#include "app/unit1.h"
+#include "support/fake_browser.h"
+#include "support/form_controls.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+using namespace pelmik;
+
+namespace
+{
+
+constexpr int Deadline = 20000;
+
+// Hands the modal widget of that kind to `look` once it is up; `look` closes
+// it. Whatever is still open at the deadline is closed, so a step that fails
+// cannot leave the test waiting in a dialog's event loop.
+template <class T> class WhenShown : public QObject
+{
+public:
+    explicit WhenShown(std::function<void(T *)> look) : m_look(std::move(look))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (m_deadline.hasExpired()) {
+                m_poll.stop();
+                while (QWidget *open = QApplication::activeModalWidget())
+                    open->close();
+                return;
+            }
+            auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!seen && w && w->isVisible()) {
+                seen = true;
+                m_look(w);
+            }
+        });
+        m_poll.start(20);
+    }
+    bool seen = false;
+
+private:
+    std::function<void(T *)> m_look;
+    QTimer m_poll;
+    QDeadlineTimer m_deadline{Deadline};
+};
+
+QAbstractButton *dialogButton(QFileDialog *dialog, QDialogButtonBox::StandardButton which)
+{
+    auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    return box ? box->button(which) : nullptr;
+}
+
+// Types the name into the dialog's name field and presses Enter, as a user
+// does.
+void chooseName(QFileDialog *dialog, const QString &name)
+{
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog, Deadline / 4))
+        return;
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!edit)
+        return;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, name);
+    // The name completer's list, if it came up, takes the first Enter.
+    if (edit->completer() && edit->completer()->popup()->isVisible())
+        QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+struct Window {
+    std::unique_ptr<TForm1> form;
+    Window()
+    {
+        // The real dialogs and boxes; only the browser view is a stand-in.
+        form = std::make_unique<TForm1>(nullptr,
+                                        [](QWidget *parent) { return new FakeBrowser(parent); });
+        form->show();
+    }
+};
+
+} // namespace
+
+class TestQtInRussian : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void dialogsInRussian_data();
+    void dialogsInRussian();
+    void startFolder_data();
+    void startFolder();
+    void ownBoxSaysOk();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestQtInRussian::initTestCase()
+{
+    QVERIFY2(QLocale().language() != QLocale::Russian, "the test is to run in another locale");
+    // Qt's own dialogs, as a desktop without a platform theme has them.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    installQtTranslations(*qApp);
+    QVERIFY(QDir::setCurrent(QStringLiteral("/")));
+}
+
+// A home of its own for each case, without the desktop's folder names.
+void TestQtInRussian::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("home")));
+    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("config")));
+    qputenv("HOME", QFile::encodeName(m_home->filePath(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath(QStringLiteral("config"))));
+}
+
+void TestQtInRussian::dialogsInRussian_data()
+{
+    QTest::addColumn<QString>("button"); // the window's button that opens it
+    QTest::addColumn<int>("accept");     // QDialogButtonBox::StandardButton
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("acceptText");
+    QTest::newRow("open, \"Загрузить URLs\"")
+        << "BitBtn1" << int(QDialogButtonBox::Open) << "Открыть"
+        << "&Открыть";
+    QTest::newRow("save, \"Выигрузить хорошие URL\"")
+        << "Button5" << int(QDialogButtonBox::Save) << "Сохранить как"
+        << "&Сохранить";
+}
+
+void TestQtInRussian::dialogsInRussian()
+{
+    QFETCH(QString, button);
+    QFETCH(int, accept);
+    QFETCH(QString, title);
+    QFETCH(QString, acceptText);
+
+    Window window;
+    QString seenTitle, seenCancel, seenAccept;
+    WhenShown<QFileDialog> look([&](QFileDialog *dialog) {
+        seenTitle = dialog->windowTitle();
+        if (QAbstractButton *b = dialogButton(dialog, QDialogButtonBox::Cancel))
+            seenCancel = b->text();
+        if (QAbstractButton *b = dialogButton(dialog, QDialogButtonBox::StandardButton(accept)))
+            seenAccept = b->text();
+        dialog->reject();
+    });
+    formControl<QPushButton>(*window.form, qPrintable(button))->click();
+    QVERIFY(look.seen);
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seenCancel, QStringLiteral("Отмена"));
+    QCOMPARE(seenAccept, acceptText);
+}
+
+void TestQtInRussian::startFolder_data()
+{
+    QTest::addColumn<bool>("documents");   // the home has a Documents folder
+    QTest::addColumn<QString>("chosen");   // a name chosen before, below the home
+    QTest::addColumn<QString>("expected"); // the folder the dialog starts in, below the home
+
+    QTest::newRow("home") << false << QString() << QString();
+    QTest::newRow("its documents folder") << true << QString() << QStringLiteral("Documents");
+    QTest::newRow("after a choice, the last name")
+        << true << QStringLiteral("lists/links.txt") << QStringLiteral("lists");
+}
+
+void TestQtInRussian::startFolder()
+{
+    QFETCH(bool, documents);
+    QFETCH(QString, chosen);
+    QFETCH(QString, expected);
+
+    const QDir home(m_home->filePath(QStringLiteral("home")));
+    if (documents)
+        QVERIFY(home.mkpath(QStringLiteral("Documents")));
+    Window window;
+    QPushButton *load = formControl<QPushButton>(*window.form, "BitBtn1");
+    if (!chosen.isEmpty()) {
+        QVERIFY(home.mkpath(QFileInfo(chosen).path()));
+        QFile file(home.filePath(chosen));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        WhenShown<QFileDialog> choose(
+            [&](QFileDialog *dialog) { chooseName(dialog, home.filePath(chosen)); });
+        load->click();
+        QVERIFY(choose.seen);
+    }
+
+    QString folder, name;
+    WhenShown<QFileDialog> look([&](QFileDialog *dialog) {
+        folder = dialog->directory().absolutePath();
+        name = dialog->selectedFiles().value(0);
+        dialog->reject();
+    });
+    load->click();
+    QVERIFY(look.seen);
+    QCOMPARE(folder, QDir::cleanPath(home.filePath(expected)));
+    if (!chosen.isEmpty())
+        QCOMPARE(name, home.filePath(chosen));
+}
+
+// Qt's translation could give OK a word of its own; the program's boxes say
+// "OK" as they always did.
+void TestQtInRussian::ownBoxSaysOk()
+{
+    Window window;
+    const QString missing = QDir(m_home->path()).filePath(QStringLiteral("missing.txt"));
+    WhenShown<QFileDialog> choose([&](QFileDialog *dialog) { chooseName(dialog, missing); });
+    QString text, ok;
+    WhenShown<QMessageBox> box([&](QMessageBox *b) {
+        text = b->text();
+        if (QAbstractButton *button = b->button(QMessageBox::Ok))
+            ok = button->text();
+        b->accept();
+    });
+    formControl<QPushButton>(*window.form, "BitBtn1")->click();
+    QVERIFY(choose.seen);
+    QVERIFY(box.seen);
+    QCOMPARE(text, QStringLiteral("File not found."));
+    QCOMPARE(ok, QStringLiteral("OK"));
+}
+
+QTEST_MAIN(TestQtInRussian)
+#include "tst_qt_in_russian.moc"
