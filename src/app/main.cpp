@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/app_icon.h"
+#include "app/desktop_browser.h"
 #include "app/engine_check.h"
 #include "app/no_traces.h"
 #include "app/quit_on_signal.h"
@@ -25,6 +26,7 @@ int run(int argc, char *argv[])
     app.setWindowIcon(applicationIcon());
     installFontSubstitutes();
     quitOnTerminationSignals(app);
+    const DesktopBrowser browser;
 
     return runApplication(app, [&noTraces] {
         requireWebEngine();
@@ -38,6 +40,8 @@ int run(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    keepStartingEnvironment();
+    takeTerminationSignals();
     const int exitCode = run(argc, argv);
     endAsSignalled();
     return exitCode;
