@@ -75,6 +75,8 @@ private slots:
     void engineHelper();
     void safeFolder_data();
     void safeFolder();
+    void folderOnTheWay_data();
+    void folderOnTheWay();
 
 private:
     NoexecFolder m_noexec;
@@ -158,6 +160,58 @@ void TestStartUpChecks::safeFolder()
         QCOMPARE(::chmod(path.constData(), mode), 0);
     }
     QCOMPARE(isSafeFolder(folder), safe);
+}
+
+void TestStartUpChecks::folderOnTheWay_data()
+{
+    // Steps in a fresh folder of root's: "dir NAME OWNER MODE" (octal),
+    // "link NAME TARGET". Then the folder named is checked; the answer is
+    // the path it resolves to, or empty.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("resolved");
+
+    QTest::newRow("a link to root's own") << QStringList{"dir own 0 700", "link tmp own"} << "tmp"
+                                          << "own";
+    QTest::newRow("a link to another user's")
+        << QStringList{"dir theirs 65534 700", "link tmp theirs"} << "tmp"
+        << "";
+    QTest::newRow("root's, inside another user's")
+        << QStringList{"dir theirs 65534 755", "dir theirs/own 0 700"} << "theirs/own"
+        << "";
+    QTest::newRow("root's, inside a folder all may write to")
+        << QStringList{"dir open 0 777", "dir open/own 0 700"} << "open/own"
+        << "";
+    QTest::newRow("root's, inside a sticky shared one, as /tmp")
+        << QStringList{"dir shared 0 1777", "dir shared/own 0 700"} << "shared/own"
+        << "shared/own";
+    QTest::newRow("a link through another user's folder")
+        << QStringList{"dir theirs 65534 755", "dir theirs/own 0 700", "link tmp theirs/own"}
+        << "tmp"
+        << "";
+}
+
+// Run as root: the whole way to the folder counts, after links are resolved.
+void TestStartUpChecks::folderOnTheWay()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, folder);
+    QFETCH(QString, resolved);
+    QTemporaryDir work;
+    const auto at = [&](const QString &name) { return work.filePath(name); };
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(u' ');
+        if (parts[0] == QStringLiteral("link")) {
+            QVERIFY(QFile::link(at(parts[2]), at(parts[1])));
+            continue;
+        }
+        const QByteArray path = QFile::encodeName(at(parts[1]));
+        QVERIFY(QDir().mkdir(at(parts[1])));
+        QCOMPARE(::chown(path.constData(), parts[2].toUInt(), parts[2].toUInt()), 0);
+        QCOMPARE(::chmod(path.constData(), parts[3].toUInt(nullptr, 8)), 0);
+    }
+    QCOMPARE(checkedFolder(at(folder)),
+             resolved.isEmpty() ? QString() : QFileInfo(at(resolved)).canonicalFilePath());
 }
 
 int main(int argc, char **argv)
