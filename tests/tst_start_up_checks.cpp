@@ -15,6 +15,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace pelmik;
@@ -77,6 +78,8 @@ private slots:
     void safeFolder();
     void folderOnTheWay_data();
     void folderOnTheWay();
+    void folderForAUser_data();
+    void folderForAUser();
 
 private:
     NoexecFolder m_noexec;
@@ -212,6 +215,48 @@ void TestStartUpChecks::folderOnTheWay()
     }
     QCOMPARE(checkedFolder(at(folder)),
              resolved.isEmpty() ? QString() : QFileInfo(at(resolved)).canonicalFilePath());
+}
+
+void TestStartUpChecks::folderForAUser_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("safe");
+
+    const uint user = 65534; // the user the check runs as
+    QTest::newRow("the user's own") << user << 0700u << true;
+    QTest::newRow("root's, sticky, as /tmp") << 0u << 01777u << true;
+    QTest::newRow("root's, all may write, not sticky") << 0u << 0777u << false;
+    QTest::newRow("the user's, its group may write") << user << 0770u << false;
+    QTest::newRow("another user's, all may write, sticky") << 1234u << 01777u << false;
+}
+
+// A user other than root refuses a folder someone else could swap too: the
+// check runs in a child that has become that user.
+void TestStartUpChecks::folderForAUser()
+{
+    QFETCH(uint, owner);
+    QFETCH(uint, mode);
+    QFETCH(bool, safe);
+    QTemporaryDir work;
+    const QByteArray base = QFile::encodeName(work.path());
+    QCOMPARE(::chmod(base.constData(), 0755), 0);
+    const QByteArray folder = base + "/tmp";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QCOMPARE(::chown(folder.constData(), owner, owner), 0);
+    QCOMPARE(::chmod(folder.constData(), mode), 0);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(isSafeFolder(QFile::decodeName(folder)) ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), safe ? 0 : 1);
 }
 
 int main(int argc, char **argv)
