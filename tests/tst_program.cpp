@@ -248,20 +248,30 @@ QByteArray firstLinePicture()
     return import.readAllStandardOutput();
 }
 
-// Ticks the first entry with a click on its check box, as often as it takes
-// the click to arrive: its line's pixels change.
-bool markFirstEntry()
+// Loads the link file and ticks its first entry with a click on the check
+// box, as often as it takes the click to arrive: the line's pixels change
+// once the entry is shown, and again once it is ticked.
+bool loadAndMarkFirstEntry(const QString &links)
 {
-    const QByteArray before = firstLinePicture();
-    return !before.isEmpty() && untilDone(
-                                    [] {
-                                        return XDisplay::click(mainWindowNow(), {8 + 9, 8 + 6});
-                                    },
-                                    [&] {
-                                        const QByteArray now = firstLinePicture();
-                                        return !now.isEmpty() && now != before;
-                                    },
-                                    30000);
+    const QByteArray empty = firstLinePicture();
+    if (empty.isEmpty() || !loadThroughDialog(links))
+        return false;
+    QByteArray shown;
+    const auto settled = [&] {
+        const QByteArray now = firstLinePicture();
+        QTest::qWait(300);
+        return now != empty && (shown = firstLinePicture()) == now;
+    };
+    return QTest::qWaitFor(settled, 10000) &&
+           untilDone(
+               [] {
+                   return XDisplay::click(mainWindowNow(), {8 + 9, 8 + 6});
+               },
+               [&] {
+                   const QByteArray now = firstLinePicture();
+                   return !now.isEmpty() && now != shown;
+               },
+               30000);
 }
 
 // The close question: a box captioned with the application title.
@@ -870,8 +880,7 @@ void TestProgram::closeQuestion()
                     {QStringLiteral("--webEngineArgs"),
                      QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port())});
     QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
-    QVERIFY(loadThroughDialog(links));
-    QVERIFY2(markFirstEntry(), "the mark was not set");
+    QVERIFY2(loadAndMarkFirstEntry(links), "the entry was not loaded and marked");
 
     const auto questionCame = [] { return !XDisplay::windows(questionTitle).isEmpty(); };
     for (const QString &step : steps) {
