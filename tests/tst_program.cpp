@@ -274,8 +274,9 @@ bool loadAndMarkFirstEntry(const QString &links)
                30000);
 }
 
-// The close question: a box captioned with the application title.
-const QString questionTitle = QStringLiteral("^Pelmik$");
+// The close question: a box captioned with the application title (the
+// executable's name).
+const QString questionTitle = QStringLiteral("^pelmik$");
 
 QByteArray page()
 {
