@@ -503,6 +503,7 @@ private slots:
     void endedBySignal_data();
     void endedBySignal();
     void secondSignalDuringBlockedFetch();
+    void signalAsTheFirstFolderIsMade();
     void temporaryFolders_data();
     void temporaryFolders();
     void linkHandsNoSandboxSwitchOn();
@@ -645,6 +646,25 @@ void TestProgram::secondSignalDuringBlockedFetch()
     QCOMPARE(::kill(program.pid(), SIGINT), 0);
     // Well within the fetch's deadline of 60 s.
     QCOMPARE(program.waitForEndingSignal(15000), SIGINT);
+}
+
+// The handlers are in place before the program makes anything on disk: a
+// signal that comes as soon as its first folder is there still ends it
+// cleanly, and the folder goes.
+void TestProgram::signalAsTheFirstFolderIsMade()
+{
+    EmptyHome home;
+    const QString tmp = home.variables.value(QStringLiteral("TMPDIR"));
+    Program program(home.variables);
+    QDeadlineTimer deadline(30000);
+    while (entriesOf(tmp).isEmpty() && !deadline.hasExpired())
+        ::usleep(500);
+    QVERIFY2(!entriesOf(tmp).isEmpty(), "no folder made");
+    QCOMPARE(::kill(program.pid(), SIGTERM), 0);
+    QCOMPARE(program.waitForEndingSignal(60000), SIGTERM);
+    QCOMPARE(entriesOf(tmp), QStringList());
+    const QStringList left = filesBelow(home.dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 void TestProgram::temporaryFolders_data()

@@ -89,6 +89,11 @@ void quitOnTerminationSignals(QCoreApplication &app)
     });
 }
 
+bool terminationSignalled()
+{
+    return firstReceived != 0;
+}
+
 void endAsSignalled()
 {
     const int signal = firstReceived;

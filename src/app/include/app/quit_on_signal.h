@@ -29,6 +29,9 @@ void takeTerminationSignals();
 // Hands the signals that came, and those to come, to the event loop.
 void quitOnTerminationSignals(QCoreApplication &app);
 
+// Whether a termination signal has come.
+bool terminationSignalled();
+
 // Called last, once everything the program made is gone: after a signal the
 // program ends by that same signal, so its parent (a shell, a script, the
 // session) sees that it was stopped rather than that it finished.
