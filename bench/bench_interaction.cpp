@@ -352,6 +352,7 @@ public:
         return openName;
     }
     std::optional<QString> saveFileName(const QString &) override { return saveName; }
+    bool confirmClose(int) override { return true; }
 };
 
 // The anchor's model: a QStringListModel with a check box on each line.

@@ -183,6 +183,8 @@ private slots:
     void realErrorBoxesStayBounded();
     void retryWaitShown_data();
     void retryWaitShown();
+    void closeDuringRun_data();
+    void closeDuringRun();
 
 private:
     TestPki m_pki;
@@ -558,6 +560,40 @@ void TestAutoRunWindow::realErrorBoxesStayBounded()
     QCOMPARE(controlsOf(form).ProgressBar1->value(), 3);
     QVERIFY(!controlsOf(form).Timer1->enabled());
     QVERIFY(openBoxes().isEmpty());
+}
+
+void TestAutoRunWindow::closeDuringRun_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QList<int>>("questions"); // the unexported marks each named
+    QTest::newRow("a mark the run set: asked") << QByteArray("unknown.example") << QList<int>{1, 1};
+    QTest::newRow("no mark yet: not asked") << QByteArray("known.example") << QList<int>{};
+}
+
+// Closing while the run goes on asks as closing an idle window does; kept,
+// the run goes on.
+void TestAutoRunWindow::closeDuringRun()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QList<int>, questions);
+    QList<QByteArray> entries{first};
+    for (int i = 0; i < 50; ++i)
+        entries << "known.example";
+    Fixture f(entries);
+    f.form->show();
+    controlsOf(f.form).Button7->click();
+    QTRY_VERIFY(f.form->autoRun().AutoPos() >= 2);
+    QVERIFY(controlsOf(f.form).Timer1->enabled());
+
+    if (!questions.isEmpty()) {
+        QVERIFY(!f.form->close()); // no answer: the window stays
+        QVERIFY(f.form->isVisible());
+        const qint32 at = f.form->autoRun().AutoPos();
+        QTRY_VERIFY(f.form->autoRun().AutoPos() > at);
+        f.prompts.closeAnswers.enqueue(true);
+    }
+    QVERIFY(f.form->close());
+    QCOMPARE(f.prompts.closeQuestions, questions);
 }
 
 void TestAutoRunWindow::retryWaitShown_data()

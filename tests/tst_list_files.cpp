@@ -21,6 +21,8 @@ private slots:
     void init();
     void commandsAndDialogs();
     void loadCommandFailure();
+    void unexportedMarks_data();
+    void unexportedMarks();
 
 private:
     QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -111,6 +113,76 @@ void TestListFiles::loadCommandFailure()
     verifyMarkedUntouched(list);
     files.load();
     QCOMPARE(prompts.openCalls.last().initial, path("typo.txt"));
+}
+
+void TestListFiles::unexportedMarks_data()
+{
+    // Steps on a loaded list of three entries: "bad N" a check's mark,
+    // "toggle N" the user's; the commands through their dialogs, "… to a
+    // folder" failing to write, "… cancelled" cancelled, "load missing" a
+    // name that does not exist.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("unexported");
+
+    QTest::newRow("loaded, nothing marked") << QStringList{} << 0;
+    QTest::newRow("a check's mark and the user's") << QStringList{"bad 0", "toggle 2"} << 2;
+    QTest::newRow("set again changes nothing") << QStringList{"bad 1", "bad 1"} << 1;
+    QTest::newRow("set and cleared again") << QStringList{"toggle 0", "toggle 0"} << 0;
+    QTest::newRow("export bad holds them") << QStringList{"bad 0", "bad 1", "export bad"} << 0;
+    QTest::newRow("export good holds them too") << QStringList{"bad 0", "export good"} << 0;
+    QTest::newRow("cleared after an export")
+        << QStringList{"bad 0", "export bad", "toggle 0", "toggle 1"} << 2;
+    QTest::newRow("export that fails") << QStringList{"bad 0", "export bad to a folder"} << 1;
+    QTest::newRow("export cancelled") << QStringList{"bad 0", "export bad cancelled"} << 1;
+    QTest::newRow("a load replaces them") << QStringList{"bad 0", "bad 2", "load"} << 0;
+    QTest::newRow("a load that fails keeps them") << QStringList{"bad 0", "load missing"} << 1;
+    QTest::newRow("clear") << QStringList{"bad 0", "clear"} << 0;
+}
+
+// How many marks closing the window would lose: those no export or load has
+// seen as they are now.
+void TestListFiles::unexportedMarks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, unexported);
+    writeFile(path("links.txt"), "a.example\nb.example\nc.example\n");
+    LinkList list;
+    ScriptedPrompts prompts;
+    ListFiles files(list, prompts);
+    prompts.openAnswers.enqueue(path("links.txt"));
+    files.load();
+    QCOMPARE(list.count(), 3);
+
+    for (const QString &step : steps) {
+        const int i = step.section(u' ', 1).toInt();
+        if (step.startsWith(QStringLiteral("bad"))) {
+            list.setBad(i);
+        } else if (step.startsWith(QStringLiteral("toggle"))) {
+            list.setMark(i, !list.isBad(i));
+        } else if (step == QStringLiteral("clear")) {
+            list.clear();
+        } else if (step.startsWith(QStringLiteral("load"))) {
+            prompts.openAnswers.enqueue(
+                path(step.endsWith("missing") ? "missing.txt" : "links.txt"));
+            try {
+                files.load();
+            } catch (const EInOutError &) {
+                QVERIFY(step.endsWith(QStringLiteral("missing")));
+            }
+        } else {
+            if (step.endsWith(QStringLiteral("cancelled")))
+                prompts.saveAnswers.enqueue(std::nullopt);
+            else
+                prompts.saveAnswers.enqueue(
+                    step.endsWith(QStringLiteral("folder")) ? m_dir->path() : path("export.txt"));
+            try {
+                step.contains(QStringLiteral("good")) ? files.exportGood() : files.exportBad();
+            } catch (const EInOutError &) {
+                QVERIFY(step.endsWith(QStringLiteral("folder")));
+            }
+        }
+    }
+    QCOMPARE(list.unexportedMarks(), unexported);
 }
 
 QTEST_GUILESS_MAIN(TestListFiles)

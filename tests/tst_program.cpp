@@ -204,8 +204,8 @@ QString oneEntryLinkFile(const QTemporaryDir &folder)
     return links;
 }
 
-// "Загрузить URLs" opens the file dialog; the name typed there is loaded.
-bool loadThroughDialog(const QString &links)
+// The button at that place opens a file dialog; the name is typed there.
+bool nameThroughDialog(QPoint button, const QString &name)
 {
     quint32 dialog = 0;
     const auto dialogShown = [&] {
@@ -214,18 +214,69 @@ bool loadThroughDialog(const QString &links)
                 dialog = w;
         return dialog != 0;
     };
-    return untilDone(
-               [&] {
-                   return XDisplay::click(mainWindowNow(), {22 + 48, 472 + 12});
-               },
-               dialogShown, 60000) &&
+    return untilDone([&] { return XDisplay::click(mainWindowNow(), button); }, dialogShown,
+                     60000) &&
            untilDone(
                [&] {
                    return XDisplay::focus(dialog) && XDisplay::key(QStringLiteral("ctrl+a")) &&
-                          XDisplay::type(links) && XDisplay::key(QStringLiteral("Return"));
+                          XDisplay::type(name) && XDisplay::key(QStringLiteral("Return"));
                },
                [&] { return !XDisplay::windows(QStringLiteral(".")).contains(dialog); }, 60000);
 }
+
+// "Загрузить URLs" opens the file dialog; the name typed there is loaded.
+bool loadThroughDialog(const QString &links)
+{
+    return nameThroughDialog({22 + 48, 472 + 12}, links);
+}
+
+// "Выгрузить битые URL": the marked entries go to the file named.
+bool exportBadThroughDialog(const QString &file)
+{
+    return nameThroughDialog({32 + 96, 536 + 12}, file);
+}
+
+// The pixels of the list's first line, where its check box is.
+QByteArray firstLinePicture()
+{
+    QProcess import;
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QString::number(mainWindowNow()),
+                  QStringLiteral("-crop"), QStringLiteral("40x13+8+8"), QStringLiteral("rgb:-")});
+    if (!import.waitForFinished(10000) || import.exitCode() != 0)
+        return {};
+    return import.readAllStandardOutput();
+}
+
+// Loads the link file and ticks its first entry with a click on the check
+// box, as often as it takes the click to arrive: the line's pixels change
+// once the entry is shown, and again once it is ticked.
+bool loadAndMarkFirstEntry(const QString &links)
+{
+    const QByteArray empty = firstLinePicture();
+    if (empty.isEmpty() || !loadThroughDialog(links))
+        return false;
+    QByteArray shown;
+    const auto settled = [&] {
+        const QByteArray now = firstLinePicture();
+        QTest::qWait(300);
+        return now != empty && (shown = firstLinePicture()) == now;
+    };
+    return QTest::qWaitFor(settled, 10000) &&
+           untilDone(
+               [] {
+                   return XDisplay::click(mainWindowNow(), {8 + 9, 8 + 6});
+               },
+               [&] {
+                   const QByteArray now = firstLinePicture();
+                   return !now.isEmpty() && now != shown;
+               },
+               30000);
+}
+
+// The close question: a box captioned with the application title (the
+// executable's name).
+const QString questionTitle = QStringLiteral("^pelmik$");
 
 QByteArray page()
 {
@@ -249,6 +300,12 @@ public:
         m_steps.push_back({{},
                            QFile::encodeName(folder),
                            MS_REMOUNT | MS_BIND | MS_NOEXEC | MS_NOSUID | MS_NODEV});
+    }
+
+    // Nothing can be written at the folder any more, not even by root.
+    void forbidWriting(const QString &folder)
+    {
+        m_steps.push_back({{}, QFile::encodeName(folder), MS_REMOUNT | MS_BIND | MS_RDONLY});
     }
 
     // For Program's inChild. A step that fails ends the child with code 111
@@ -407,6 +464,15 @@ public:
         ::close(m_listener);
     }
 
+    // Closes the connections that came: a fetch waiting on one fails.
+    void hangUp()
+    {
+        asked();
+        for (const int c : m_connections)
+            ::close(c);
+        m_connections.clear();
+    }
+
     // Takes the connections that came; true once there is one.
     bool asked()
     {
@@ -437,9 +503,14 @@ private slots:
     void endedBySignal_data();
     void endedBySignal();
     void secondSignalDuringBlockedFetch();
+    void signalAsTheFirstFolderIsMade();
     void temporaryFolders_data();
     void temporaryFolders();
     void linkHandsNoSandboxSwitchOn();
+    void closeQuestion_data();
+    void closeQuestion();
+    void sessionEndSendsTwoSignals();
+    void leftFoldersGoAtNextStart();
 };
 
 void TestProgram::initTestCase()
@@ -577,53 +648,149 @@ void TestProgram::secondSignalDuringBlockedFetch()
     QCOMPARE(program.waitForEndingSignal(15000), SIGINT);
 }
 
+// The handlers are in place before the program makes anything on disk: a
+// signal that comes as soon as its first folder is there still ends it
+// cleanly, and the folder goes.
+void TestProgram::signalAsTheFirstFolderIsMade()
+{
+    EmptyHome home;
+    const QString tmp = home.variables.value(QStringLiteral("TMPDIR"));
+    Program program(home.variables);
+    QDeadlineTimer deadline(30000);
+    while (entriesOf(tmp).isEmpty() && !deadline.hasExpired())
+        ::usleep(500);
+    QVERIFY2(!entriesOf(tmp).isEmpty(), "no folder made");
+    QCOMPARE(::kill(program.pid(), SIGTERM), 0);
+    QCOMPARE(program.waitForEndingSignal(60000), SIGTERM);
+    QCOMPARE(entriesOf(tmp), QStringList());
+    const QStringList left = filesBelow(home.dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+}
+
 void TestProgram::temporaryFolders_data()
 {
-    QTest::addColumn<bool>("noexecTmp");
-    QTest::addColumn<QString>("tmpdir"); // null: not set
+    QTest::addColumn<QString>("tmp");    // how /tmp is: "usable", "noexec", "read-only"
+    QTest::addColumn<QString>("tmpdir"); // null: not set; else a folder the test makes
     QTest::addColumn<bool>("runtimeFolder");
+    // The TMPDIR the engine's helpers get: "TMPDIR" for the folder TMPDIR
+    // names, resolved; else a pattern.
+    QTest::addColumn<QString>("used");
 
-    QTest::newRow("root, /tmp mounted noexec") << true << QString() << true;
+    const QString tmp = QStringLiteral("^/tmp$");
+    const QString privateRun = QStringLiteral("^/run/pelmik-tmp-[0-9]+-[A-Za-z0-9]{6}$");
+    QTest::newRow("root, /tmp mounted noexec") << "noexec" << QString() << true << tmp;
     QTest::newRow("root, /tmp mounted noexec, XDG_RUNTIME_DIR not set")
-        << true << QString() << false;
+        << "noexec" << QString() << false << tmp;
     QTest::newRow("TMPDIR names a missing folder, XDG_RUNTIME_DIR not set")
-        << false << QStringLiteral("/nonexistent") << false;
-    QTest::newRow("TMPDIR is another user's folder")
-        << false << QStringLiteral("another user's") << true;
-    QTest::newRow("XDG_RUNTIME_DIR not set") << false << QString() << false;
+        << "usable"
+        << "missing" << false << tmp;
+    QTest::newRow("TMPDIR is another user's folder") << "usable"
+                                                     << "another user's" << true << tmp;
+    QTest::newRow("TMPDIR is a link to root's folder") << "usable"
+                                                       << "link to root's" << true << "TMPDIR";
+    QTest::newRow("TMPDIR is a link to another user's folder")
+        << "usable"
+        << "link to another user's" << true << tmp;
+    QTest::newRow("TMPDIR is root's, inside another user's folder")
+        << "usable"
+        << "root's inside another user's" << true << tmp;
+    QTest::newRow("XDG_RUNTIME_DIR not set") << "usable" << QString() << false << tmp;
+    QTest::newRow("root, no /tmp it can write to")
+        << "read-only" << QString() << true << privateRun;
+    QTest::newRow("root, no /tmp it can write to, TMPDIR another user's")
+        << "read-only"
+        << "another user's" << false << privateRun;
+}
+
+// The TMPDIR that the program handed its engine's helpers; null when there
+// is no helper yet.
+QString helpersTemporaryFolder(pid_t program)
+{
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program),
+                       QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile children(tasks.next() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().split(' ')) {
+            QFile environment(
+                QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child.trimmed())));
+            if (child.trimmed().isEmpty() || !environment.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &variable : environment.readAll().split('\0'))
+                if (variable.startsWith("TMPDIR="))
+                    return QFile::decodeName(variable.mid(7));
+            return QStringLiteral("");
+        }
+    }
+    return {};
 }
 
 // Run as root, as the tests here are, wherever the temporary folder is or is
 // not, the program starts its engine's helper, and leaves nothing behind: not
-// in /tmp, not in "/", not under the Qt install, not in /run.
+// in /tmp, not in "/", not under the Qt install, not in /run, not in a folder
+// that someone but root could swap.
 void TestProgram::temporaryFolders()
 {
-    QFETCH(bool, noexecTmp);
+    QFETCH(QString, tmp);
     QFETCH(QString, tmpdir);
     QFETCH(bool, runtimeFolder);
+    QFETCH(QString, used);
 
     EmptyHome home;
     auto variables = home.variables;
+    // The test's folders for TMPDIR: "refused" is one the program must not
+    // use, and "parent" the folder where a missing one would be made.
     QTemporaryDir others;
-    if (tmpdir == QStringLiteral("another user's")) {
-        tmpdir = others.filePath(QStringLiteral("tmp"));
-        QVERIFY(QDir().mkdir(tmpdir));
-        QCOMPARE(::chown(QFile::encodeName(tmpdir).constData(), 65534, 65534), 0);
+    const auto folder = [&](const QString &name, uid_t owner, mode_t mode) {
+        const QString path = others.filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        return QDir().mkpath(path) && ::chown(encoded.constData(), owner, owner) == 0 &&
+               ::chmod(encoded.constData(), mode) == 0;
+    };
+    const uid_t nobody = 65534;
+    QString refused;
+    if (tmpdir == QStringLiteral("missing")) {
+        tmpdir = others.filePath(QStringLiteral("missing"));
+    } else if (tmpdir == QStringLiteral("another user's")) {
+        QVERIFY(folder(QStringLiteral("theirs"), nobody, 0700));
+        tmpdir = refused = others.filePath(QStringLiteral("theirs"));
+    } else if (tmpdir == QStringLiteral("link to root's")) {
+        QVERIFY(folder(QStringLiteral("roots"), 0, 0700));
+        tmpdir = others.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(others.filePath(QStringLiteral("roots")), tmpdir));
+    } else if (tmpdir == QStringLiteral("link to another user's")) {
+        QVERIFY(folder(QStringLiteral("theirs"), nobody, 0700));
+        refused = others.filePath(QStringLiteral("theirs"));
+        tmpdir = others.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(refused, tmpdir));
+    } else if (tmpdir == QStringLiteral("root's inside another user's")) {
+        QVERIFY(folder(QStringLiteral("theirs"), nobody, 0755));
+        QVERIFY(folder(QStringLiteral("theirs/roots"), 0, 0700));
+        tmpdir = refused = others.filePath(QStringLiteral("theirs/roots"));
     }
     variables.insert(QStringLiteral("TMPDIR"), tmpdir);
     if (!runtimeFolder)
         variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+    const bool usesTmpdir = used == QStringLiteral("TMPDIR");
+    if (usesTmpdir)
+        used = QStringLiteral("^%1$").arg(
+            QRegularExpression::escape(QFileInfo(tmpdir).canonicalFilePath()));
 
-    StandInTmp tmp({home.dir.path(), others.path()});
-    if (noexecTmp)
-        tmp.mounts.forbidPrograms(QStringLiteral("/tmp"));
-    const QStringList tmpBefore = tmp.entries();
+    StandInTmp stand({home.dir.path(), others.path()});
+    if (tmp == QStringLiteral("noexec"))
+        stand.mounts.forbidPrograms(QStringLiteral("/tmp"));
+    else if (tmp == QStringLiteral("read-only"))
+        stand.mounts.forbidWriting(QStringLiteral("/tmp"));
+    const QStringList tmpBefore = stand.entries();
     const QStringList rootBefore = entriesOf(QStringLiteral("/"));
+    const QStringList othersBefore = entriesBelow(others.path());
     // Others come and go in /run.
     const QStringList runBefore = entriesOf(QStringLiteral("/run"), QStringLiteral("pelmik*"));
     const QStringList qtBefore = entriesOfQtInstall();
+    const QStringList homeBefore = entriesBelow(home.dir.path());
 
-    Program program(variables, {}, tmp.mounts.inChild());
+    Program program(variables, {}, stand.mounts.inChild());
     QVERIFY2(
         XDisplay::waitForWindow(mainWindow, 60000),
         qPrintable(
@@ -636,21 +803,24 @@ void TestProgram::temporaryFolders()
     const QString installed = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath);
     for (const QString &helper : helpers)
         QVERIFY2(!helper.startsWith(installed + u'/'), qPrintable(helper));
+    // The helpers keep their files where the program checked.
+    const QString helpersTmp = helpersTemporaryFolder(program.pid());
+    QVERIFY2(QRegularExpression(used).match(helpersTmp).hasMatch(), qPrintable(helpersTmp));
     // Nor is anything made in "/" or in a folder another user could change,
-    // even for a while.
+    // even for a while; a missing folder stays missing.
     QCOMPARE(entriesOf(QStringLiteral("/")), rootBefore);
-    if (!tmpdir.isEmpty())
-        QCOMPARE(entriesOf(tmpdir), QStringList());
+    if (!refused.isEmpty())
+        QCOMPARE(entriesOf(refused), QStringList());
+    if (!usesTmpdir)
+        QCOMPARE(entriesBelow(others.path()), othersBefore);
 
     QCOMPARE(program.closeAndWait(60000), 0);
-    QCOMPARE(tmp.entries(), tmpBefore);
+    QCOMPARE(stand.entries(), tmpBefore);
     QCOMPARE(entriesOf(QStringLiteral("/")), rootBefore);
     QCOMPARE(entriesOf(QStringLiteral("/run"), QStringLiteral("pelmik*")), runBefore);
     QCOMPARE(entriesOfQtInstall(), qtBefore);
-    if (!tmpdir.isEmpty())
-        QCOMPARE(entriesOf(tmpdir), QStringList());
-    const QStringList left = filesBelow(home.dir.path());
-    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+    QCOMPARE(entriesBelow(others.path()), othersBefore);
+    QCOMPARE(entriesBelow(home.dir.path()), homeBefore);
 }
 
 void TestProgram::linkHandsNoSandboxSwitchOn()
@@ -669,6 +839,13 @@ void TestProgram::linkHandsNoSandboxSwitchOn()
     EmptyHome home;
     auto variables = home.variables;
     variables.insert(QStringLiteral("PATH"), bin.path() + u':' + qEnvironmentVariable("PATH"));
+    // Started without a runtime folder the program makes one of its own for
+    // itself, which goes at exit: the browser must not be handed it. And
+    // with a TMPDIR that is a link, which the program resolves for itself.
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+    const QString link = bin.filePath(QStringLiteral("tmp"));
+    QVERIFY(QFile::link(variables.value(QStringLiteral("TMPDIR")), link));
+    variables.insert(QStringLiteral("TMPDIR"), link);
     Program program(variables);
     QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
 
@@ -683,10 +860,169 @@ void TestProgram::linkHandsNoSandboxSwitchOn()
     const QByteArray handed = environment.readAll();
     QVERIFY2(handed.contains("\nPATH="), "not the environment");
     QVERIFY(!handed.contains("\nQTWEBENGINE_DISABLE_SANDBOX="));
-    // Nor the engine helper that a root run starts from its temporary folder.
+    // Nor the engine helper that a root run starts from its temporary folder,
+    // nor anything else the program set for itself and its helpers.
     QVERIFY(!handed.contains("\nQTWEBENGINEPROCESS_PATH="));
+    QVERIFY(!handed.contains("\nMESA_SHADER_CACHE_DISABLE="));
+    QVERIFY(!handed.contains("\nXDG_RUNTIME_DIR="));
+    QVERIFY2(handed.contains("\nTMPDIR=" + QFile::encodeName(link) + '\n'), handed.constData());
 
     QCOMPARE(program.closeAndWait(60000), 0);
+}
+
+void TestProgram::closeQuestion_data()
+{
+    // What the user does with a mark set: "ask" requests the close and
+    // answers the question with the keys given; "export" exports the marks;
+    // "close" requests the close and expects no question; "SIGTERM" sends it.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("ending"); // the exit code, or minus the signal
+    QTest::newRow("Return, then Escape keep the window; then \"Да\" closes")
+        << QStringList{"ask Return", "ask Escape", "ask Tab space"} << 0;
+    QTest::newRow("after an export, no question") << QStringList{"export", "close"} << 0;
+    QTest::newRow("a termination signal does not ask")
+        << QStringList{"ask Escape", "SIGTERM"} << -SIGTERM;
+}
+
+// The real program with a mark set that no export holds: closing its window
+// asks first, and only "Да" closes; nothing asks after an export, nor when
+// a signal ends the program.
+void TestProgram::closeQuestion()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, ending);
+    // Where the view could go: a page from here, nothing from outside.
+    ScriptedServer server([](const ScriptedServer::Request &) { return Script().send(page()); });
+    QTemporaryDir work;
+    const QString links = oneEntryLinkFile(work);
+    QVERIFY(!links.isEmpty());
+    EmptyHome home;
+    Program program(home.variables,
+                    {QStringLiteral("--webEngineArgs"),
+                     QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port())});
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY2(loadAndMarkFirstEntry(links), "the entry was not loaded and marked");
+
+    const auto questionCame = [] { return !XDisplay::windows(questionTitle).isEmpty(); };
+    for (const QString &step : steps) {
+        if (step.startsWith(QStringLiteral("ask"))) {
+            QVERIFY(untilDone([] { return XDisplay::requestClose(mainWindowNow()); }, questionCame,
+                              30000));
+            const quint32 question = XDisplay::windows(questionTitle).first();
+            QVERIFY(XDisplay::focus(question));
+            for (const QString &key : step.split(u' ').mid(1))
+                QVERIFY(XDisplay::key(key));
+            QVERIFY2(QTest::qWaitFor([&] { return !questionCame(); }, 10000),
+                     "the question stayed");
+            if (step.endsWith(QStringLiteral("space")))
+                break;
+            // Kept: the window and the program with it.
+            QVERIFY(!program.process.waitForFinished(1000));
+            QVERIFY(!XDisplay::windows(mainWindow).isEmpty());
+        } else if (step == QStringLiteral("export")) {
+            const QString bad = work.filePath(QStringLiteral("bad.txt"));
+            QVERIFY(exportBadThroughDialog(bad));
+            QVERIFY(QTest::qWaitFor([&] { return QFileInfo(bad).size() > 0; }, 10000));
+        } else if (step == QStringLiteral("close")) {
+            // Made again while the program runs: see closeAndWait().
+            const QDeadlineTimer deadline(30000);
+            do {
+                QVERIFY(XDisplay::requestClose(mainWindowNow()));
+                QVERIFY2(!QTest::qWaitFor(questionCame, 3000), "a question came");
+            } while (program.process.state() != QProcess::NotRunning && !deadline.hasExpired());
+        } else if (step == QStringLiteral("SIGTERM")) {
+            QCOMPARE(::kill(program.pid(), SIGTERM), 0);
+        }
+    }
+    // Whatever ends the program, no question comes on the way.
+    const QDeadlineTimer deadline(30000);
+    while (!program.process.waitForFinished(100) && !deadline.hasExpired())
+        QVERIFY2(!questionCame(), "a question came");
+    if (ending < 0)
+        QCOMPARE(program.waitForEndingSignal(0), -ending);
+    else
+        QCOMPARE(program.waitForExit(0), ending);
+}
+
+// An ending session sends SIGHUP and SIGTERM together: one clean end, not a
+// kill by the second. The first waits behind a fetch that holds the window.
+void TestProgram::sessionEndSendsTwoSignals()
+{
+    SilentSearchHost search;
+    QVERIFY2(!search.address.isEmpty(), "no loopback address to listen on");
+    QTemporaryDir work;
+    const QString links = oneEntryLinkFile(work);
+    QVERIFY(!links.isEmpty());
+
+    EmptyHome home;
+    Program program(home.variables, {}, search.mounts.inChild());
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY(loadThroughDialog(links));
+    QVERIFY(untilDone(
+        [&] {
+            return XDisplay::click(mainWindowNow(), {312 + 76, 474 + 12});
+        },
+        [&] { return QTest::qWaitFor([&] { return search.asked(); }, 8000); }, 60000));
+
+    QCOMPARE(::kill(program.pid(), SIGTERM), 0);
+    QVERIFY2(QTest::qWaitFor([&] { return !catches(program.pid(), SIGTERM); }, 10000),
+             "the first signal was not taken");
+    QCOMPARE(::kill(program.pid(), SIGHUP), 0);
+    QVERIFY2(!program.process.waitForFinished(1000), "ended by the second signal");
+    // The fetch fails now, and the event loop sees the first signal.
+    search.hangUp();
+    QCOMPARE(program.waitForEndingSignal(30000), SIGTERM);
+    const QStringList left = filesBelow(home.dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+}
+
+// A program that a kill ended leaves its temporary folder; the next start
+// removes it once no program of that process id runs, and leaves alone the
+// folder of one that still runs.
+void TestProgram::leftFoldersGoAtNextStart()
+{
+    EmptyHome home;
+    const QString tmp = home.variables.value(QStringLiteral("TMPDIR"));
+    const auto programFolders = [&] { return entriesOf(tmp, QStringLiteral("pelmik-*")); };
+    const auto foldersOf = [&](const Program &program) {
+        return programFolders().filter(QStringLiteral("-%1-").arg(program.pid()));
+    };
+    Program running(home.variables);
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    const QStringList runningFolders = foldersOf(running);
+    QVERIFY2(!runningFolders.isEmpty(), qPrintable(programFolders().join(u' ')));
+    {
+        Program killed(home.variables);
+        QVERIFY(QTest::qWaitFor([&] { return !foldersOf(killed).isEmpty(); }, 30000));
+        QCOMPARE(::kill(killed.pid(), SIGKILL), 0);
+        QCOMPARE(killed.waitForEndingSignal(30000), SIGKILL);
+    }
+    // Made only now, since every start removes them: one named after a
+    // process that runs another program (this test), one after a process id
+    // that no process has.
+    const QString notOurs =
+        QStringLiteral("%1/pelmik-settings-%2-abcDEF").arg(tmp).arg(qint64(::getpid()));
+    QVERIFY(QDir().mkpath(notOurs + QStringLiteral("/runtime")));
+    const QString gone = QStringLiteral("%1/pelmik-settings-%2-ghiJKL").arg(tmp).arg(4194304 + 1);
+    QVERIFY(QDir().mkpath(gone));
+
+    const QStringList before = programFolders();
+    QCOMPARE(before.size(), runningFolders.size() + 3);
+
+    // Its folders are made once the others are gone.
+    Program next(home.variables);
+    QVERIFY2(QTest::qWaitFor([&] { return !foldersOf(next).isEmpty(); }, 60000),
+             "the next program made no folder");
+    QStringList expected = runningFolders + foldersOf(next);
+    expected.sort();
+    QVERIFY2(programFolders() == expected,
+             qPrintable(QStringLiteral("before: %1; after: %2")
+                            .arg(before.join(u' '), programFolders().join(u' '))));
+    for (Program *program : {&next, &running}) {
+        QCOMPARE(::kill(program->pid(), SIGTERM), 0);
+        QCOMPARE(program->waitForEndingSignal(60000), SIGTERM);
+    }
+    QCOMPARE(programFolders(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -15,6 +15,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace pelmik;
@@ -75,6 +76,10 @@ private slots:
     void engineHelper();
     void safeFolder_data();
     void safeFolder();
+    void folderOnTheWay_data();
+    void folderOnTheWay();
+    void folderForAUser_data();
+    void folderForAUser();
 
 private:
     NoexecFolder m_noexec;
@@ -158,6 +163,100 @@ void TestStartUpChecks::safeFolder()
         QCOMPARE(::chmod(path.constData(), mode), 0);
     }
     QCOMPARE(isSafeFolder(folder), safe);
+}
+
+void TestStartUpChecks::folderOnTheWay_data()
+{
+    // Steps in a fresh folder of root's: "dir NAME OWNER MODE" (octal),
+    // "link NAME TARGET". Then the folder named is checked; the answer is
+    // the path it resolves to, or empty.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("resolved");
+
+    QTest::newRow("a link to root's own") << QStringList{"dir own 0 700", "link tmp own"} << "tmp"
+                                          << "own";
+    QTest::newRow("a link to another user's")
+        << QStringList{"dir theirs 65534 700", "link tmp theirs"} << "tmp"
+        << "";
+    QTest::newRow("root's, inside another user's")
+        << QStringList{"dir theirs 65534 755", "dir theirs/own 0 700"} << "theirs/own"
+        << "";
+    QTest::newRow("root's, inside a folder all may write to")
+        << QStringList{"dir open 0 777", "dir open/own 0 700"} << "open/own"
+        << "";
+    QTest::newRow("root's, inside a sticky shared one, as /tmp")
+        << QStringList{"dir shared 0 1777", "dir shared/own 0 700"} << "shared/own"
+        << "shared/own";
+    QTest::newRow("a link through another user's folder")
+        << QStringList{"dir theirs 65534 755", "dir theirs/own 0 700", "link tmp theirs/own"}
+        << "tmp"
+        << "";
+}
+
+// Run as root: the whole way to the folder counts, after links are resolved.
+void TestStartUpChecks::folderOnTheWay()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, folder);
+    QFETCH(QString, resolved);
+    QTemporaryDir work;
+    const auto at = [&](const QString &name) { return work.filePath(name); };
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(u' ');
+        if (parts[0] == QStringLiteral("link")) {
+            QVERIFY(QFile::link(at(parts[2]), at(parts[1])));
+            continue;
+        }
+        const QByteArray path = QFile::encodeName(at(parts[1]));
+        QVERIFY(QDir().mkdir(at(parts[1])));
+        QCOMPARE(::chown(path.constData(), parts[2].toUInt(), parts[2].toUInt()), 0);
+        QCOMPARE(::chmod(path.constData(), parts[3].toUInt(nullptr, 8)), 0);
+    }
+    QCOMPARE(checkedFolder(at(folder)),
+             resolved.isEmpty() ? QString() : QFileInfo(at(resolved)).canonicalFilePath());
+}
+
+void TestStartUpChecks::folderForAUser_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("safe");
+
+    const uint user = 65534; // the user the check runs as
+    QTest::newRow("the user's own") << user << 0700u << true;
+    QTest::newRow("root's, sticky, as /tmp") << 0u << 01777u << true;
+    QTest::newRow("root's, all may write, not sticky") << 0u << 0777u << false;
+    QTest::newRow("the user's, its group may write") << user << 0770u << false;
+    QTest::newRow("another user's, all may write, sticky") << 1234u << 01777u << false;
+}
+
+// A user other than root refuses a folder someone else could swap too: the
+// check runs in a child that has become that user.
+void TestStartUpChecks::folderForAUser()
+{
+    QFETCH(uint, owner);
+    QFETCH(uint, mode);
+    QFETCH(bool, safe);
+    QTemporaryDir work;
+    const QByteArray base = QFile::encodeName(work.path());
+    QCOMPARE(::chmod(base.constData(), 0755), 0);
+    const QByteArray folder = base + "/tmp";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QCOMPARE(::chown(folder.constData(), owner, owner), 0);
+    QCOMPARE(::chmod(folder.constData(), mode), 0);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(isSafeFolder(QFile::decodeName(folder)) ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), safe ? 0 : 1);
 }
 
 int main(int argc, char **argv)

@@ -6,6 +6,7 @@
 // exist, the question before a file is replaced, and the filter kept for the
 // next dialog. A dialog still open at its deadline is closed, so a failing
 // step cannot hang the test.
+#include "app/app_title.h"
 #include "app/window_prompts.h"
 
 #include <QAbstractItemView>
@@ -106,6 +107,8 @@ private slots:
     void chosenFilterIsKept();
     void specialFilesDoNotBlock();
     void errorBoxShowsPlainText();
+    void closeQuestion_data();
+    void closeQuestion();
 
 private:
     const QStringList filters{QStringLiteral("txt (*.txt)"), QStringLiteral("php (*.php)")};
@@ -326,6 +329,50 @@ void TestWindowPrompts::errorBoxShowsPlainText()
     prompts.showError(QStringLiteral("<b>a.example</b>"));
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(text, QStringLiteral("<b>a.example</b>."));
+}
+
+void TestWindowPrompts::closeQuestion_data()
+{
+    QTest::addColumn<int>("key"); // 0: the "Да" button clicked
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Return at once keeps the window") << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape keeps the window") << int(Qt::Key_Escape) << false;
+    QTest::newRow("\"Да\" closes") << 0 << true;
+}
+
+// The question before marks are lost: a habitual Return or Escape keeps them.
+void TestWindowPrompts::closeQuestion()
+{
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    QWidget owner;
+    WindowPrompts prompts(&owner);
+    QString caption, text, yes, no, focused;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    User user([&] {
+        QMessageBox *box = waitForModal<QMessageBox>();
+        QVERIFY(box);
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        yes = box->button(QMessageBox::Yes)->text();
+        no = box->button(QMessageBox::No)->text();
+        if (QApplication::focusWidget())
+            focused = QApplication::focusWidget()->property("text").toString();
+        if (key == 0)
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    });
+    QCOMPARE(prompts.confirmClose(12), closes);
+    QCOMPARE(caption, applicationTitle());
+    QCOMPARE(text,
+             QStringLiteral("Не выгружено отметок: 12.\nОни будут потеряны. Закрыть программу?"));
+    QCOMPARE(icon, QMessageBox::Question);
+    QCOMPARE(yes, QStringLiteral("Да"));
+    QCOMPARE(no, QStringLiteral("Нет"));
+    // Return goes to the button that has the focus: the one that keeps.
+    QCOMPARE(focused, no);
 }
 
 QTEST_MAIN(TestWindowPrompts)

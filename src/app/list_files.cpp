@@ -44,6 +44,8 @@ void ListFiles::exportMarked(bool bad)
         return;
     m_saveName = *name;
     exportLinks(*name, m_list, bad);
+    // Either file holds every mark: what is not in one is in the other.
+    m_list.marksExported();
 }
 
 } // namespace pelmik

@@ -3,6 +3,7 @@
 
 #include "app/app_icon.h"
 #include "app/command_line.h"
+#include "app/desktop_browser.h"
 #include "app/engine_check.h"
 #include "app/no_traces.h"
 #include "app/qt_translations.h"
@@ -30,6 +31,7 @@ int run(int argc, char *argv[])
     app.setWindowIcon(applicationIcon());
     installFontSubstitutes();
     quitOnTerminationSignals(app);
+    const DesktopBrowser browser;
 
     return runApplication(app, [&noTraces] {
         requireWebEngine();
@@ -46,6 +48,8 @@ int main(int argc, char *argv[])
     // Before anything needs a display.
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
+    keepStartingEnvironment();
+    takeTerminationSignals();
     const int exitCode = run(argc, argv);
     endAsSignalled();
     return exitCode;

@@ -3,6 +3,7 @@
 
 #include "app/no_traces.h"
 
+#include "app/left_folders.h"
 #include "app/temporary_folder.h"
 
 #include <QCoreApplication>
@@ -20,20 +21,27 @@ namespace
 
 const char helperVariable[] = "QTWEBENGINEPROCESS_PATH";
 const char runtimeVariable[] = "XDG_RUNTIME_DIR";
+const char temporaryVariable[] = "TMPDIR";
 
 } // namespace
 
 NoTraces::NoTraces()
 {
-    dropUnsafeTemporaryFolder();
     const QString runtimeFolder = qEnvironmentVariable(runtimeVariable);
-    // An empty path here is a system without a temporary folder; Qt would
-    // then name its folders from "/".
-    const QString temporary = QDir::tempPath();
-    // Named, since QTemporaryDir cannot use the program's name before
-    // QApplication exists.
+    QString temporary = checkedTemporaryFolder();
+    if (temporary.isEmpty() && ::geteuid() == 0)
+        temporary = makePrivateRunFolder();
+    // Qt and the engine's helpers take the folder from here, as checked:
+    // not the link the user's TMPDIR may be, which could point elsewhere by
+    // the time they look. Without a folder, nothing of the program's is made.
+    if (temporary.isEmpty())
+        qunsetenv(temporaryVariable);
+    else
+        qputenv(temporaryVariable, QFile::encodeName(temporary));
+
+    removeLeftFolders({temporary, checkedFolder(runtimeFolder), QStringLiteral("/run")});
     if (!temporary.isEmpty())
-        m_settings.emplace(temporary + QStringLiteral("/pelmik-settings-XXXXXX"));
+        m_settings.emplace(folderTemplate(temporary, "settings"));
     const bool haveFolder = m_settings && m_settings->isValid();
 
     // Mesa reads this when the first OpenGL context is made, in this process
@@ -52,6 +60,20 @@ NoTraces::NoTraces()
         giveRuntimeFolder();
     if (geteuid() == 0)
         moveEngineHelper(runtimeFolder);
+}
+
+// Root without a temporary folder it may use (none, or one that others can
+// swap): a folder of its own under /run, emptied at boot, which goes at exit.
+QString NoTraces::makePrivateRunFolder()
+{
+    const QString run = checkedFolder(QStringLiteral("/run"));
+    if (run.isEmpty())
+        return {};
+    m_privateFolder.emplace(folderTemplate(run, "tmp"));
+    if (m_privateFolder->isValid())
+        return m_privateFolder->path();
+    m_privateFolder.reset();
+    return {};
 }
 
 void NoTraces::giveRuntimeFolder()
@@ -77,10 +99,11 @@ void NoTraces::moveEngineHelper(const QString &runtimeFolder)
     // The temporary folder does not let programs run (mounted noexec, as
     // hardened systems have it). Root's runtime folders, emptied at boot,
     // are the next places; a folder of the program's own there goes at exit.
-    for (const QString &base : {runtimeFolder, QStringLiteral("/run")}) {
-        if (!isSafeFolder(base))
+    for (const QString &candidate : {runtimeFolder, QStringLiteral("/run")}) {
+        const QString base = checkedFolder(candidate);
+        if (base.isEmpty())
             continue;
-        m_helperFolder.emplace(base + QStringLiteral("/pelmik-engine-XXXXXX"));
+        m_helperFolder.emplace(folderTemplate(base, "engine"));
         if (m_helperFolder->isValid() && placeEngineHelper(helper, m_helperFolder->path()))
             return;
         m_helperFolder.reset();

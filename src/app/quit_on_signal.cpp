@@ -7,8 +7,6 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
-#include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,28 +19,28 @@ namespace
 constexpr int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 int signalSocket[2] = {-1, -1};
-// Which of terminationSignals the program took over; set before any handler
-// is installed and only read after.
-bool caught[std::size(terminationSignals)] = {};
 volatile sig_atomic_t firstReceived = 0;
 
 // A signal handler may call almost nothing, Qt least of all: it writes one
 // byte, and the event loop, which watches the other end, does the rest. Qt
 // offers no class for this; its documentation shows this same pattern.
+//
+// The handler runs with the other two signals blocked (sa_mask), so that two
+// of them arriving together cannot both take the first place.
 void onSignal(int signal)
 {
+    if (firstReceived != 0)
+        return; // another way of asking for the end that is already coming
     const int savedErrno = errno;
-    if (firstReceived == 0)
-        firstReceived = signal;
-    // The event loop may be held up to a minute by a fetch; a second signal
-    // must not wait for it, so from now on the default action ends the
-    // program on the spot.
+    firstReceived = signal;
+    // The event loop may be held up to a minute by a fetch; the same signal
+    // again must not wait for it, so from now on its default action ends the
+    // program on the spot. The other two stay caught and change nothing: a
+    // session that ends sends SIGHUP and SIGTERM together.
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    for (std::size_t i = 0; i < std::size(terminationSignals); ++i)
-        if (caught[i])
-            ::sigaction(terminationSignals[i], &fallback, nullptr);
+    ::sigaction(signal, &fallback, nullptr);
     // The socket does not block: a handler stuck on a full buffer would hold
     // up the thread it interrupted.
     const char byte = 1;
@@ -52,34 +50,48 @@ void onSignal(int signal)
 
 } // namespace
 
-void quitOnTerminationSignals(QCoreApplication &app)
+void takeTerminationSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0)
         return; // the signals keep their default action
-    auto *notifier = new QSocketNotifier(signalSocket[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        char byte;
-        [[maybe_unused]] const ssize_t read = ::read(signalSocket[1], &byte, 1);
-        notifier->setEnabled(false);
-        // Ends every event loop, a modal box's too.
-        QCoreApplication::quit();
-    });
 
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
+    for (const int signal : terminationSignals)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(terminationSignals); ++i) {
+    for (const int signal : terminationSignals) {
         struct sigaction inherited = {};
-        if (::sigaction(terminationSignals[i], nullptr, &inherited) != 0)
+        if (::sigaction(signal, nullptr, &inherited) != 0)
             continue;
         // Ignored by whoever started the program (nohup, a shell's
         // background job): the program is meant to outlive it.
         if (inherited.sa_handler == SIG_IGN)
             continue;
-        caught[i] = true;
-        ::sigaction(terminationSignals[i], &action, nullptr);
+        ::sigaction(signal, &action, nullptr);
     }
+}
+
+void quitOnTerminationSignals(QCoreApplication &app)
+{
+    if (signalSocket[1] < 0)
+        return;
+    // A signal that came before the event loop ran waits in the socket.
+    auto *notifier = new QSocketNotifier(signalSocket[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(signalSocket[1], &byte, 1);
+        notifier->setEnabled(false);
+        // Ends every event loop, a modal box's too. Not quit(): that closes
+        // the windows first, and the window would ask about its marks.
+        QCoreApplication::exit(0);
+    });
+}
+
+bool terminationSignalled()
+{
+    return firstReceived != 0;
 }
 
 void endAsSignalled()

@@ -3,6 +3,7 @@
 
 #include "app/start_up.h"
 
+#include "app/quit_on_signal.h"
 #include "app/unit1.h"
 #include "app/window_prompts.h"
 #include "runtime/errors.h"
@@ -44,7 +45,11 @@ int runApplication(QApplication &app, const FormFactory &createForm)
     } catch (const std::exception &e) {
         return failToStart(QString::fromLocal8Bit(e.what()));
     }
-    app.exec();
+    // A termination signal that came while the window was made, its wake-up
+    // perhaps taken by an event loop that ran before this one, ends the
+    // program here: exec() would start afresh and forget it.
+    if (!terminationSignalled())
+        app.exec();
     // Closing the window ends the program normally, whatever the loop says.
     return 0;
 }

@@ -3,31 +3,71 @@
 #include "app/temporary_folder.h"
 
 #include <QFile>
+#include <QList>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelmik
 {
 
-bool isSafeFolder(const QString &folder)
+namespace
 {
-    if (folder.isEmpty())
-        return false;
-    const QByteArray path = QFile::encodeName(folder);
-    struct stat info = {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        ::access(path.constData(), W_OK | X_OK) != 0)
-        return false;
-    if (::geteuid() != 0)
-        return true;
+
+bool othersMayReplaceEntries(const struct stat &info)
+{
     const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return info.st_uid == 0 && (!othersMayWrite || (info.st_mode & S_ISVTX) != 0);
+    return othersMayWrite && (info.st_mode & S_ISVTX) == 0;
 }
 
-void dropUnsafeTemporaryFolder()
+// Each folder from "/" down to the path itself (which realpath() made free of
+// links) is root's and cannot have its entries replaced by others.
+bool wholeWayIsRoots(const QByteArray &path)
 {
-    if (qEnvironmentVariableIsSet("TMPDIR") && !isSafeFolder(qEnvironmentVariable("TMPDIR")))
-        qunsetenv("TMPDIR");
+    QList<QByteArray> way{QByteArrayLiteral("/")};
+    for (qsizetype end = path.indexOf('/', 1); end != -1; end = path.indexOf('/', end + 1))
+        way << path.left(end);
+    if (path != "/")
+        way << path;
+    for (const QByteArray &folder : way) {
+        struct stat info = {};
+        if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != 0 ||
+            othersMayReplaceEntries(info))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString checkedFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    char *resolved = ::realpath(QFile::encodeName(folder).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QByteArray path(resolved);
+    std::free(resolved);
+
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        ::access(path.constData(), W_OK | X_OK) != 0)
+        return {};
+    const uid_t user = ::geteuid();
+    if (user == 0) {
+        if (!wholeWayIsRoots(path))
+            return {};
+    } else if ((info.st_uid != user && info.st_uid != 0) || othersMayReplaceEntries(info)) {
+        return {};
+    }
+    return QFile::decodeName(path);
+}
+
+QString checkedTemporaryFolder()
+{
+    const QString fromVariable = checkedFolder(qEnvironmentVariable("TMPDIR"));
+    return fromVariable.isEmpty() ? checkedFolder(QStringLiteral("/tmp")) : fromVariable;
 }
 
 } // namespace pelmik

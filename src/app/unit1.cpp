@@ -23,6 +23,7 @@
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -243,6 +244,17 @@ void TForm1::centreOnScreen()
     const int x = qMax(0, available.x() + (available.width() - OuterWidth) / 2);
     const int y = qMax(0, available.y() + (available.height() - OuterHeight) / 2);
     move(x, y);
+}
+
+// A termination signal ends the event loop without closing the window, so it
+// never comes here.
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    const int unexported = m_links->unexportedMarks();
+    if (unexported > 0 && !m_prompts->confirmClose(unexported))
+        event->ignore();
+    else
+        event->accept();
 }
 
 void TForm1::guarded(const std::function<void()> &work)

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace pelmik
 {
@@ -99,6 +100,27 @@ std::optional<QString> WindowPrompts::saveFileName(const QString &initial)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
+}
+
+bool WindowPrompts::confirmClose(int unexportedMarks)
+{
+    QMessageBox box(QMessageBox::Question, applicationTitle(), closeQuestionText(unexportedMarks),
+                    QMessageBox::Yes | QMessageBox::No, m_owner);
+    // Named here rather than left to Qt's translations, which may be missing.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    // A Return or Escape pressed at once, out of habit, keeps every mark.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString closeQuestionText(int unexportedMarks)
+{
+    // "Отметок: N" reads right for every N, where "N отметок" would need the
+    // number's own plural form.
+    return QStringLiteral("Не выгружено отметок: %1.\nОни будут потеряны. Закрыть программу?")
+        .arg(unexportedMarks);
 }
 
 void showApplicationError(const QString &message)

@@ -66,6 +66,7 @@ void LinkList::setMark(int index, bool bad)
 
 void LinkList::markChanged(int index)
 {
+    m_unexported += m_bad.testBit(index) != m_exported.testBit(index) ? 1 : -1;
     const QModelIndex at = this->index(index);
     emit dataChanged(at, at, {Qt::CheckStateRole});
 }
@@ -81,6 +82,7 @@ void LinkList::append(const QByteArray &text)
     beginInsertRows(QModelIndex(), row, row);
     m_texts.append(text);
     m_bad.resize(row + 1); // the new bit is clear
+    m_exported.resize(row + 1);
     endInsertRows();
 }
 
@@ -89,10 +91,17 @@ void LinkList::assign(PackedTexts texts)
     beginResetModel();
     m_texts = std::move(texts);
     m_bad = QBitArray(m_texts.count());
+    marksExported();
     m_longIsUtf8.clear();
     endResetModel();
     // A reset already drops the selection; say so rather than rely on it.
     m_selection->clear();
+}
+
+void LinkList::marksExported()
+{
+    m_exported = m_bad; // shared until the next mark changes
+    m_unexported = 0;
 }
 
 int LinkList::itemIndex() const

@@ -29,4 +29,10 @@ std::optional<QString> ScriptedPrompts::saveFileName(const QString &initial)
     return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
 }
 
+bool ScriptedPrompts::confirmClose(int unexportedMarks)
+{
+    closeQuestions.append(unexportedMarks);
+    return !closeAnswers.isEmpty() && closeAnswers.dequeue();
+}
+
 } // namespace pelmik

@@ -29,18 +29,22 @@ public:
     // Answers for the next dialogs, in order; std::nullopt is a cancel.
     QQueue<std::optional<QString>> openAnswers;
     QQueue<std::optional<QString>> saveAnswers;
+    // Answers to the close question; an empty queue keeps the window.
+    QQueue<bool> closeAnswers;
 
     // Everything the prompts were asked to show or open, in order.
     QStringList errors; // the messages as handed over, before errorBoxText()
     QStringList infos;
     QList<DialogCall> openCalls;
     QList<DialogCall> saveCalls;
+    QList<int> closeQuestions; // the unexported marks each one named
 
     void showError(const QString &message) override;
     void showInfo(const QString &text) override;
     std::optional<QString> openFileName(const QString &initial,
                                         const QStringList &filters) override;
     std::optional<QString> saveFileName(const QString &initial) override;
+    bool confirmClose(int unexportedMarks) override;
 };
 
 } // namespace pelmik

@@ -21,6 +21,11 @@
 // so that the folder is made there and goes with it. Where the temporary
 // folder lets no program run, the copy goes to a folder of root's own under
 // the runtime folders, and failing that the installed helper runs.
+//
+// The temporary folder is the checked one (temporary_folder.h); root without
+// one uses a private folder under /run. The program's folders carry its
+// process id, so that those a kill left behind are removed at the next start
+// (left_folders.h).
 #pragma once
 
 #include <QTemporaryDir>
@@ -40,10 +45,13 @@ public:
     void engineStarted() const;
 
 private:
+    QString makePrivateRunFolder();
     void giveRuntimeFolder();
     void moveEngineHelper(const QString &runtimeFolder);
     bool placeEngineHelper(const QString &helper, const QString &folder);
 
+    // Declared first, so that it goes last: the others may lie inside it.
+    std::optional<QTemporaryDir> m_privateFolder;
     std::optional<QTemporaryDir> m_settings;
     std::optional<QTemporaryDir> m_helperFolder;
     bool m_movedHelper = false;

@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Where the program and Qt may keep temporary files. TMPDIR names the folder
-// when it is fit for them; else the system's own folder is used. Qt takes a
+// when it is fit for them; else the system's /tmp when that is. Qt takes a
 // TMPDIR that names a missing folder for the empty path and would then make
-// its folders in "/"; and root must not start, or keep files in, a folder
-// that another user can swap under it.
+// its folders in "/"; and no one may be able to swap the folder, or one on
+// the way to it, under a program that keeps its files there (root runs the
+// engine's helper from it). The path is resolved once, checked, and the
+// resolved path is what the program and its engine's helpers use, so a
+// symbolic link changed later leads nowhere new.
 #pragma once
 
 #include <QString>
@@ -13,14 +16,22 @@
 namespace pelmik
 {
 
-// The folder exists and this user can make files in it; for root it is also
-// root's own, and no other user can write to it unless the sticky bit stops
-// them from renaming or removing what root made there.
-bool isSafeFolder(const QString &folder);
+// The folder's real path when it exists and this user can make files in it,
+// and when no other user can swap it:
+// - for root, every folder on the way from "/" is root's, and none of them
+//   is writable by others unless its sticky bit stops them from renaming or
+//   removing what is not theirs;
+// - for any other user, the folder itself is the user's or root's, and is
+//   not writable by others without the sticky bit.
+// Empty otherwise.
+QString checkedFolder(const QString &folder);
 
-// Takes TMPDIR out of the environment when it names no safe folder, for this
-// process and those it starts. Called first thing in main, before anything
-// asks Qt for the temporary folder.
-void dropUnsafeTemporaryFolder();
+inline bool isSafeFolder(const QString &folder)
+{
+    return !checkedFolder(folder).isEmpty();
+}
+
+// The checked TMPDIR, else the checked /tmp, else empty.
+QString checkedTemporaryFolder();
 
 } // namespace pelmik

@@ -62,6 +62,10 @@ public slots:
     void Button9Click();
     void Timer1Timer();
 
+protected:
+    // Asks before marks that no export holds are lost, during a run too.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void setUpControls(const BrowserFactory &browserFactory);
     void putBrowserInPlace(const BrowserFactory &browserFactory);

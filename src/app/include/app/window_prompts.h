@@ -21,6 +21,7 @@ public:
     std::optional<QString> openFileName(const QString &initial,
                                         const QStringList &filters) override;
     std::optional<QString> saveFileName(const QString &initial) override;
+    bool confirmClose(int unexportedMarks) override;
 
 private:
     QWidget *m_owner;
@@ -28,6 +29,9 @@ private:
     // as the dialog's last file name is.
     QString m_openFilter;
 };
+
+// The close question's text for that many marks not exported.
+QString closeQuestionText(int unexportedMarks);
 
 // The box shown when the program cannot start: "Application Error", stop
 // icon, one OK.

@@ -45,6 +45,13 @@ public:
     // selection: the loader's path for a million lines.
     void assign(PackedTexts texts);
 
+    // Entries whose mark differs from what it was at the last load, clear or
+    // export (of either kind): the marks that closing the window would lose.
+    // A mark set and cleared again since then counts for nothing.
+    int unexportedMarks() const { return m_unexported; }
+    // Called once an export has been written whole.
+    void marksExported();
+
     // The selected row, or -1 when none.
     int itemIndex() const;
     // -1 clears the selection. Any other index outside 0..count()-1 is
@@ -67,6 +74,11 @@ private:
 
     PackedTexts m_texts;
     QBitArray m_bad;
+    // The marks as the last export wrote them (or the load left them), and
+    // how many entries differ from it now: kept as each mark changes, so
+    // the count costs nothing with a million entries.
+    QBitArray m_exported;
+    int m_unexported = 0;
     // Whether a long entry is valid UTF-8, found out once: the list shows only
     // the start of such an entry, but the whole of it decides how it reads.
     mutable QHash<int, bool> m_longIsUtf8;

@@ -35,6 +35,11 @@ public:
     // The save dialog: starts at `initial` (empty: as the open dialog), no
     // filter; asks before replacing an existing file. nullopt on cancel.
     virtual std::optional<QString> saveFileName(const QString &initial) = 0;
+
+    // The question before the window closes with marks that no export holds:
+    // application title, the number of such marks, "Нет" (keep the window,
+    // the default, also Return and Escape) and "Да". True to close.
+    virtual bool confirmClose(int unexportedMarks) = 0;
 };
 
 } // namespace pelmik
