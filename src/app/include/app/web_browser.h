@@ -8,6 +8,8 @@
 
 #include "app/browser_widget.h"
 
+class QUrl;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -27,7 +29,16 @@ public:
     // nothing.
     void navigate(const QByteArray &url) override;
 
+    // What navigate() hands the view for url; throws as navigate() does.
+    static QUrl target(const QByteArray &url);
+
     QWebEngineView *view() const { return m_view; }
+    QWebEnginePage *page() const;
+    QWebEngineProfile *profile() const { return m_profile; }
+
+signals:
+    // The manual check is about to take the view to another page.
+    void navigating();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
