@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "check/auto_run.h"
+#include "check/captcha.h"
 #include "check/query_url.h"
 #include "http/http_client.h"
+#include "http/http_errors.h"
 #include "http/page_fetcher.h"
 #include "http/proxy_params.h"
 #include "linklist/link_list.h"
@@ -14,6 +16,7 @@
 #include "support/scripted_server.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQueue>
 #include <QtTest>
 #include <atomic>
@@ -22,6 +25,8 @@
 
 using namespace pelmik;
 
+Q_DECLARE_METATYPE(AutoRun::State)
+
 namespace
 {
 
@@ -29,13 +34,15 @@ const QByteArray KnownPage = "<html><b class=\"hghltd\">example.com</b></html>";
 const QByteArray UnknownPage = "<html>nothing found</html>";
 
 // Answers fetches from a queue; an empty queue answers with a page that
-// holds the marker. A failure is given as its message.
+// holds the marker. A failure is given as its message, or as what the fetch
+// throws.
 class FakeFetcher : public PageFetcher
 {
 public:
     struct Answer {
         QByteArray page;
         QString failure;
+        std::exception_ptr thrown = {};
     };
     QQueue<Answer> answers;
     QList<QByteArray> urls;
@@ -47,6 +54,8 @@ public:
         urls << url;
         proxies << proxy.ProxyServer + ':' + QByteArray::number(proxy.ProxyPort);
         const Answer answer = answers.isEmpty() ? Answer{KnownPage, {}} : answers.dequeue();
+        if (answer.thrown)
+            std::rethrow_exception(answer.thrown);
         if (!answer.failure.isEmpty())
             throw Exception(answer.failure);
         return answer.page;
@@ -102,6 +111,14 @@ public:
             duringCompletion();
     }
     void showError(const QString &message) override { errors << message; }
+    QList<QByteArray> openedCaptchas;
+    QStringList notices;
+    void showCaptchaWait(const QByteArray &entry) override
+    {
+        label << QString::fromLatin1(entry) + QStringLiteral(" — нужна капча");
+    }
+    void openCaptcha(const QByteArray &address) override { openedCaptchas << address; }
+    void showCaptchaNotice(const QString &text) override { notices << text; }
     // Stands in for the input the window held back during the fetch.
     std::function<void()> waitingInput;
     void deliverWaitingInput() override
@@ -186,6 +203,15 @@ private slots:
     void pressWaitingAfterTheFetch();
     void gapsKeepTheDelays_data();
     void gapsKeepTheDelays();
+    void captchaStop_data();
+    void captchaStop();
+    void startAfterACaptchaStartsAfresh();
+    void captchaCookies_data();
+    void captchaCookies();
+    void pressDuringACancellableFetch_data();
+    void pressDuringACancellableFetch();
+    void captchaWithTheRealClient_data();
+    void captchaWithTheRealClient();
 };
 
 void TestAutoRun::pacing_data()
@@ -1032,6 +1058,396 @@ void TestAutoRun::gapsKeepTheDelays()
         QVERIFY2(gap >= base.toInt() && gap <= base.toInt() + bound.toInt() + 1 + noise,
                  qPrintable(gaps.join(u' ')));
     }
+}
+
+namespace
+{
+
+const QByteArray CaptchaAddress =
+    "https://yandex.ru/showcaptcha?retpath=https%3A%2F%2Fyandex.ru%2F";
+const QByteArray CaptchaForm = "<html><form method=\"POST\" action=\"/checkcaptcha?key=1\">"
+                               "<input name=\"rep\"><input type=\"submit\"></form></html>";
+
+} // namespace
+
+void TestAutoRun::captchaStop_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("failure");     // with the page, as FakeFetcher takes it
+    QTest::addColumn<QString>("thrownKind");  // "redirect", "captcha": what the fetch throws
+    QTest::addColumn<QByteArray>("location"); // of the redirect, or the captcha's address
+    QTest::addColumn<QByteArray>("opened");   // the captcha the view opens; empty: no stop
+    QTest::addColumn<QString>("error");       // the box of a fetch that is no captcha
+
+    const QByteArray query = MakeQueryUrl("site1.example");
+    QTest::newRow("302 to /showcaptcha")
+        << QByteArray() << QString() << "redirect" << CaptchaAddress << CaptchaAddress << QString();
+    QTest::newRow("301 to /SHOWCAPTCHAFAST")
+        << QByteArray() << QString() << "redirect"
+        << QByteArray("http://yandex.ru/SHOWCAPTCHAFAST?x=1")
+        << QByteArray("http://yandex.ru/SHOWCAPTCHAFAST?x=1") << QString();
+    QTest::newRow("captcha form served in place")
+        << CaptchaForm << QString() << QString() << QByteArray() << query << QString();
+    QTest::newRow("the browser fetcher's captcha")
+        << QByteArray() << QString() << "captcha" << CaptchaAddress << CaptchaAddress << QString();
+    // Not a captcha: a failure with its status line, retried with back-off.
+    QTest::newRow("redirect elsewhere")
+        << QByteArray() << QString() << "redirect" << QByteArray("https://yandex.ru/portal")
+        << QByteArray() << "HTTP/1.1 302 Found";
+    QTest::newRow("captcha only in the query")
+        << QByteArray() << QString() << "redirect"
+        << QByteArray("https://yandex.ru/?retpath=showcaptcha") << QByteArray()
+        << "HTTP/1.1 302 Found";
+}
+
+// A captcha is no verdict: no mark, no box, no back-off; the run stops on the
+// entry as Pause does, Label6 says so, the view opens the captcha and one
+// notice comes after the tick. "Продолжить" asks the same entry again after
+// the timer's last interval.
+void TestAutoRun::captchaStop()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, failure);
+    QFETCH(QString, thrownKind);
+    QFETCH(QByteArray, location);
+    QFETCH(QByteArray, opened);
+    QFETCH(QString, error);
+
+    Fixture f;
+    f.start();
+    f.run.tick();
+    const quint32 interval = f.timer.interval();
+    const QByteArray stored = f.view.page;
+    std::exception_ptr thrown;
+    if (thrownKind == "redirect")
+        thrown = std::make_exception_ptr(EHttpRedirect("HTTP/1.1 302 Found", 302, location));
+    else if (thrownKind == "captcha")
+        thrown = std::make_exception_ptr(CaptchaRequired(location));
+    f.fetcher.answers.enqueue({page, failure, thrown});
+    f.run.tick();
+
+    QCOMPARE(f.view.openedCaptchas, opened.isEmpty() ? QList<QByteArray>() : QList{opened});
+    QCOMPARE(f.marks(), (QList<bool>{false, false, false}));
+    QCOMPARE(f.view.page, stored);
+    QCOMPARE(f.run.AutoPos(), 1);
+    QCOMPARE(f.view.position, 1);
+    if (opened.isEmpty()) {
+        expectQueuedError(f, error);
+        QCOMPARE(f.run.failedFetchesInARow(), 1);
+        QCOMPARE(f.run.state(), AutoRun::State::BackingOff);
+        QVERIFY(f.timer.enabled());
+        QVERIFY(f.view.notices.isEmpty());
+        return;
+    }
+    QVERIFY(!f.timer.enabled());
+    QVERIFY(f.run.waitingOnCaptcha());
+    QCOMPARE(f.run.captchaAddress(), opened);
+    QCOMPARE(f.run.failedFetchesInARow(), 0);
+    QCOMPARE(f.view.label.last(), QStringLiteral("site1.example — нужна капча"));
+    QVERIFY2(f.view.notices.isEmpty(), "the notice opened inside the tick");
+    QTRY_COMPARE(f.view.notices.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.view.notices.size(), 1);
+    QVERIFY(f.view.notices.first().contains(QStringLiteral("капч")));
+    QVERIFY(f.view.notices.first().contains(QStringLiteral("«Продолжить»")));
+    QVERIFY(f.view.errors.isEmpty());
+    // Pause changes nothing of the wait.
+    f.run.pause();
+    QVERIFY(f.run.waitingOnCaptcha());
+
+    f.run.proceed();
+    QVERIFY(!f.run.waitingOnCaptcha());
+    QCOMPARE(f.view.label.last(), QStringLiteral("site1.example"));
+    QVERIFY(f.timer.enabled());
+    QCOMPARE(f.timer.interval(), interval);
+    f.fetcher.answers.enqueue({UnknownPage, {}});
+    f.run.tick();
+    QCOMPARE(f.fetcher.urls.mid(1),
+             (QList<QByteArray>{MakeQueryUrl("site1.example"), MakeQueryUrl("site1.example")}));
+    QCOMPARE(f.marks(), (QList<bool>{false, true, false}));
+    QCOMPARE(f.run.AutoPos(), 2);
+    QCOMPARE(f.view.notices.size(), 1);
+}
+
+void TestAutoRun::startAfterACaptchaStartsAfresh()
+{
+    Fixture f;
+    f.start();
+    f.run.tick();
+    f.fetcher.answers.enqueue(
+        {{},
+         {},
+         std::make_exception_ptr(EHttpRedirect("HTTP/1.1 302 Found", 302, CaptchaAddress))});
+    f.run.tick();
+    QVERIFY(f.run.waitingOnCaptcha());
+    f.start();
+    QVERIFY(!f.run.waitingOnCaptcha());
+    QCOMPARE(f.run.state(), AutoRun::State::Waiting);
+    QCOMPARE(f.view.label.last(), QStringLiteral("site1.example"));
+    QVERIFY(f.timer.enabled());
+    QCOMPARE(f.run.AutoPos(), 0);
+    f.run.tick();
+    QCOMPARE(f.fetcher.urls.last(), MakeQueryUrl("site0.example"));
+}
+
+void TestAutoRun::captchaCookies_data()
+{
+    QTest::addColumn<QString>(
+        "when"); // of the run: "wait", "paused wait", "before", "continued", "restarted"
+    QTest::addColumn<QString>(
+        "domain"); // as the browser's engine gives it: a leading dot for a domain cookie
+    QTest::addColumn<bool>("taken");
+
+    // The captcha is on captcha.search.co.uk, where co.uk is a public suffix.
+    QTest::newRow("the captcha's host, host-only") << "wait"
+                                                   << "captcha.search.co.uk" << true;
+    QTest::newRow("the captcha's host, domain cookie") << "wait"
+                                                       << ".captcha.search.co.uk" << true;
+    QTest::newRow("a parent domain") << "wait"
+                                     << ".search.co.uk" << true;
+    QTest::newRow("no domain: the captcha's host") << "wait"
+                                                   << "" << true;
+    QTest::newRow("while paused in the wait") << "paused wait"
+                                              << ".search.co.uk" << true;
+    QTest::newRow("a public suffix") << "wait"
+                                     << ".co.uk" << false;
+    QTest::newRow("a top-level domain") << "wait"
+                                        << ".uk" << false;
+    QTest::newRow("an unrelated host") << "wait"
+                                       << ".other.example" << false;
+    QTest::newRow("a sibling of the captcha's host") << "wait"
+                                                     << "www.search.co.uk" << false;
+    QTest::newRow("a host below the captcha's") << "wait"
+                                                << "a.captcha.search.co.uk" << false;
+    QTest::newRow("a parent, but host-only") << "wait"
+                                             << "search.co.uk" << false;
+    QTest::newRow("before the captcha") << "before"
+                                        << ".search.co.uk" << false;
+    QTest::newRow("after Продолжить") << "continued"
+                                      << ".search.co.uk" << false;
+    QTest::newRow("after Старт автомата") << "restarted"
+                                          << ".search.co.uk" << false;
+}
+
+// Only the captcha's cookies, and only while the run waits on it, reach the
+// client's jar: the user's own browsing never changes what the run sends.
+void TestAutoRun::captchaCookies()
+{
+    QFETCH(QString, when);
+    QFETCH(QString, domain);
+    QFETCH(bool, taken);
+
+    Fixture f;
+    CookieJar jar;
+    f.run.setCookieJar(&jar);
+    QNetworkCookie cookie("spravka", "solved");
+    cookie.setDomain(domain);
+    cookie.setPath(QStringLiteral("/"));
+    const auto offer = [&] { return f.run.acceptBrowserCookie(cookie); };
+
+    f.start();
+    f.run.tick();
+    bool accepted = when == "before" && offer();
+    f.fetcher.answers.enqueue(
+        {{},
+         {},
+         std::make_exception_ptr(EHttpRedirect(
+             "HTTP/1.1 302 Found", 302,
+             "https://captcha.search.co.uk/showcaptcha?retpath=https%3A%2F%2Fsearch.co.uk%2F"))});
+    f.run.tick();
+    QVERIFY(f.run.waitingOnCaptcha());
+    if (when == "paused wait")
+        f.run.pause();
+    if (when == "continued")
+        f.run.proceed();
+    if (when == "restarted")
+        f.start();
+    if (when != "before")
+        accepted = offer();
+    QCOMPARE(accepted, taken);
+    QCOMPARE(jar.cookieHeader("captcha.search.co.uk", "/", true),
+             taken ? QByteArray("spravka=solved") : QByteArray());
+}
+
+namespace
+{
+
+// A fetch that lets events through, as the browser view's does: it waits in
+// an event loop of its own until the page comes or the run cancels it.
+class CancellableFetcher : public PageFetcher
+{
+public:
+    std::function<void()> duringFetch;
+    int cancels = 0;
+    QList<QByteArray> urls;
+
+    QByteArray fetch(const QByteArray &url, const ProxyParams &) override
+    {
+        urls << url;
+        QEventLoop loop;
+        m_loop = &loop;
+        bool cancelled = false;
+        m_cancelled = &cancelled;
+        QTimer::singleShot(0, [this] {
+            if (duringFetch)
+                std::exchange(duringFetch, nullptr)();
+        });
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_loop = nullptr;
+        if (cancelled)
+            throw Exception(QStringLiteral("прервано"));
+        return UnknownPage;
+    }
+    void cancel() override
+    {
+        ++cancels;
+        if (m_loop) {
+            *m_cancelled = true;
+            m_loop->quit();
+        }
+    }
+
+private:
+    QEventLoop *m_loop = nullptr;
+    bool *m_cancelled = nullptr;
+};
+
+} // namespace
+
+void TestAutoRun::pressDuringACancellableFetch_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<AutoRun::State>("state");
+    QTest::addColumn<bool>("running");
+
+    QTest::newRow("Пауза") << "pause" << AutoRun::State::Paused << false;
+    QTest::newRow("Старт автомата") << "start" << AutoRun::State::Waiting << true;
+    QTest::newRow("Пауза, then Продолжить") << "pause proceed" << AutoRun::State::Waiting << true;
+}
+
+// "Пауза" or "Старт автомата" clicked while a fetch waits in its own event
+// loop cancels it; the cancelled fetch is no failure: no box, no back-off,
+// no mark, AutoPos where the press put it. The next tick asks again.
+void TestAutoRun::pressDuringACancellableFetch()
+{
+    QFETCH(QString, press);
+    QFETCH(AutoRun::State, state);
+    QFETCH(bool, running);
+
+    Fixture f;
+    CancellableFetcher browser;
+    f.run.setBrowserFetcher(&browser);
+    f.run.start(f.view.proxy, false, true);
+    QVERIFY(f.run.viaBrowser());
+    f.run.tick();
+    QCOMPARE(f.marks(), (QList<bool>{true, false, false}));
+    QCOMPARE(f.run.state(), AutoRun::State::Waiting);
+
+    AutoRun::State during = AutoRun::State::Idle;
+    browser.duringFetch = [&] {
+        during = f.run.state();
+        for (const QString &p : press.split(u' ')) {
+            if (p == "pause")
+                f.run.pause();
+            else if (p == "proceed")
+                f.run.proceed();
+            else
+                f.run.start(f.view.proxy, false, true);
+        }
+    };
+    f.run.tick();
+    QCOMPARE(during, AutoRun::State::Fetching);
+    QCOMPARE(browser.cancels, 1);
+    QCOMPARE(f.run.state(), state);
+    QCOMPARE(f.timer.enabled(), running);
+    QCOMPARE(f.run.AutoPos(), press == "start" ? 0 : 1);
+    QCOMPARE(f.run.failedFetchesInARow(), 0);
+    QCOMPARE(f.marks(), (QList<bool>{true, false, false}));
+    QCoreApplication::processEvents();
+    QVERIFY(f.view.errors.isEmpty());
+
+    f.run.proceed();
+    f.run.tick();
+    QCOMPARE(browser.urls.last(),
+             MakeQueryUrl(press == "start" ? "site0.example" : "site1.example"));
+    QVERIFY(f.fetcher.urls.isEmpty());
+}
+
+void TestAutoRun::captchaWithTheRealClient_data()
+{
+    QTest::addColumn<bool>("inTheWait"); // the cookie comes while the run waits on the captcha
+
+    QTest::newRow("cookie of the solved captcha") << true;
+    QTest::newRow("cookie before the captcha") << false;
+}
+
+// The real client through a loopback service that plays the search host over
+// plain HTTP, through the proxy: the second entry is sent to the captcha until
+// the request carries the captcha's cookie.
+void TestAutoRun::captchaWithTheRealClient()
+{
+    QFETCH(bool, inTheWait);
+
+    const QByteArray captcha =
+        "http://yandex.ru/showcaptcha?retpath=http%3A%2F%2Fyandex.ru%2Fyandsearch";
+    ScriptedServer server([captcha](const ScriptedServer::Request &r) {
+        if (r.head.contains("two.example") && !r.head.contains("\r\nCookie: spravka=solved\r\n"))
+            return Script().send("HTTP/1.1 302 Found\r\nLocation: " + captcha +
+                                 "\r\nContent-Length: 0\r\n\r\n");
+        const QByteArray page = r.head.contains("one.example") ? "hghltd" : "nothing";
+        return Script().send("HTTP/1.1 200 OK\r\nContent-Length: " +
+                             QByteArray::number(page.size()) + "\r\n\r\n" + page);
+    });
+    HttpClient client;
+    LinkList links;
+    links.append("one.example");
+    links.append("two.example");
+    IntervalTimer timer;
+    ScriptedView view;
+    view.timer = &timer;
+    view.proxy = {true, "127.0.0.1", QString::number(server.port()), false, {}, {}};
+    RandomGenerator random;
+    AutoRun run(links, client, timer, view, random);
+    run.setCookieJar(&client.cookies());
+    QNetworkCookie spravka("spravka", "solved");
+    spravka.setDomain(QStringLiteral(".yandex.ru"));
+    spravka.setPath(QStringLiteral("/"));
+
+    run.start(view.proxy, false);
+    run.tick();
+    if (!inTheWait)
+        QVERIFY(!run.acceptBrowserCookie(spravka));
+    run.tick();
+    QVERIFY(run.waitingOnCaptcha());
+    QCOMPARE(view.openedCaptchas, QList{captcha});
+    if (inTheWait)
+        QVERIFY(run.acceptBrowserCookie(spravka));
+    QTRY_COMPARE(view.notices.size(), 1);
+    run.proceed();
+    run.tick();
+
+    const QList<ScriptedServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    const QByteArray before = requests[1].head, after = requests[2].head;
+    QCOMPARE(after, inTheWait
+                        ? QByteArray(before).insert(before.size() - 2, "Cookie: spravka=solved\r\n")
+                        : before);
+    if (inTheWait) {
+        QVERIFY(!run.waitingOnCaptcha());
+        QCOMPARE(view.completions.size(), 1);
+        QCOMPARE(run.AutoPos(), 2);
+        QCOMPARE(links.isBad(0), false);
+        QCOMPARE(links.isBad(1), true);
+        const auto visible = [](QByteArray head) { return head.replace("\r\n", "\\r\\n\n"); };
+        qInfo("the request before the captcha:\n%sand after it was solved:\n%s",
+              visible(before).constData(), visible(after).constData());
+    } else {
+        QVERIFY(run.waitingOnCaptcha());
+        QCOMPARE(view.openedCaptchas.size(), 2);
+        QCOMPARE(links.isBad(1), false);
+    }
+    QVERIFY(view.errors.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAutoRun)

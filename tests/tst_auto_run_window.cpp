@@ -174,6 +174,7 @@ private slots:
     void initTestCase();
     void wholeRun();
     void httpsRunThroughTheProxy();
+    void httpsFollowsTheServiceRedirects();
     void requestHeads();
     void pauseThenContinue();
     void restartKeepsMarks();
@@ -278,6 +279,49 @@ void TestAutoRunWindow::httpsRunThroughTheProxy()
     QVERIFY(good.open(QIODevice::ReadOnly) && bad.open(QIODevice::ReadOnly));
     QCOMPARE(good.readAll(), QByteArray("http://known.example\r\n"));
     QCOMPARE(bad.readAll(), QByteArray("http://unknown.example\r\n"));
+}
+
+// The window's client follows the service's redirect from "/yandsearch" to
+// its newer results path on its other host, and judges the page found there.
+void TestAutoRunWindow::httpsFollowsTheServiceRedirects()
+{
+    ScriptedServer server(
+        [](const ScriptedServer::Request &r) {
+            if (r.head.startsWith("CONNECT "))
+                return Script().send("HTTP/1.1 200 Connection established\r\n\r\n").startTls();
+            const QByteArray entry = entryOf(r.head);
+            if (r.head.startsWith("GET /yandsearch"))
+                return Script().send("HTTP/1.1 302 Found\r\nLocation: https://ya.ru/search/?text=" +
+                                     entry + "\r\nContent-Length: 0\r\n\r\n");
+            const qsizetype from = r.head.indexOf("text=") + 5;
+            const QByteArray text = r.head.mid(from, r.head.indexOf(' ', from) - from);
+            return Script().send(
+                ok(text == "known.example" ? "<b class=\"hghltd\">x</b>" : "none"));
+        },
+        m_pki.issue({SearchHost, "ya.ru"}), false);
+    RecordingPrompts prompts;
+    TForm1 form(&prompts, [](QWidget *parent) { return new FakeBrowser(parent); });
+    prompts.form = &form;
+    form.links().append("known.example");
+    form.links().append("unknown.example");
+    controlsOf(form).CheckBox1->setChecked(true);
+    controlsOf(form).CheckBox3->setChecked(true);
+    controlsOf(form).LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    controlsOf(form).LabeledEdit3->setText(QString::number(server.port()));
+    controlsOf(form).LabeledEdit1->setText(QStringLiteral("1"));
+    controlsOf(form).LabeledEdit6->setText(QStringLiteral("20"));
+
+    controlsOf(form).Button7->click();
+    QTRY_COMPARE(prompts.infos.size(), 1);
+    QCOMPARE(prompts.errors, QStringList());
+    QCOMPARE(form.links().isBad(0), false);
+    QCOMPARE(form.links().isBad(1), true);
+    QByteArrayList lines;
+    for (const ScriptedServer::Request &r : server.requests())
+        lines << r.head.left(r.head.indexOf(" HTTP/1.1"));
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.mid(2, 2),
+             (QByteArrayList{"CONNECT ya.ru:443", "GET /search/?text=known.example"}));
 }
 
 void TestAutoRunWindow::requestHeads()

@@ -18,6 +18,7 @@ private slots:
     void rules();
     void expiresAsTimeGoesOn();
     void capsOnCount();
+    void insertKeepsPathExpiryAndSecure();
 };
 
 void TestCookieJar::rules_data()
@@ -209,6 +210,41 @@ void TestCookieJar::capsOnCount()
     QCOMPARE(jar.count(), CookieJar::MaxCookies);
     QCOMPARE(jar.cookieHeader("one.fake", "/"), QByteArray());
     QVERIFY(!jar.cookieHeader("d9.fake", "/").isEmpty());
+}
+
+// A cookie handed over whole (the browser view's, after a captcha): its
+// domain, path, expiry and Secure flag as it came; the domain rules are the
+// run's table in tst_auto_run.
+void TestCookieJar::insertKeepsPathExpiryAndSecure()
+{
+    CookieJar jar;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    jar.setClock([&now] { return now; });
+    QNetworkCookie a("a", "1");
+    a.setDomain(QStringLiteral(".search.fake"));
+    a.setPath(QStringLiteral("/search"));
+    a.setSecure(true);
+    a.setExpirationDate(now.addSecs(60));
+    QNetworkCookie b("b", "2");
+    b.setDomain(QStringLiteral("www.search.fake"));
+    QNetworkCookie expired("b", "3");
+    expired.setDomain(QStringLiteral("www.search.fake"));
+    expired.setExpirationDate(now.addSecs(-1));
+    QVERIFY(jar.insert(a, "WWW.search.fake"));
+    QVERIFY(jar.insert(b, "www.search.fake"));
+    QVERIFY(!jar.insert(QNetworkCookie("", "x"), "www.search.fake"));
+    QVERIFY(!jar.insert(QNetworkCookie("c", "x\ny"), "www.search.fake"));
+
+    QCOMPARE(jar.cookieHeader("www.search.fake", "/search/x", true), QByteArray("a=1; b=2"));
+    QCOMPARE(jar.cookieHeader("www.search.fake", "/search/x", false), QByteArray("b=2"));
+    QCOMPARE(jar.cookieHeader("img.search.fake", "/search", true), QByteArray("a=1"));
+    QCOMPARE(jar.cookieHeader("img.search.fake", "/", true), QByteArray());
+    // An expired one deletes the cookie it names, as from an answer.
+    QVERIFY(!jar.insert(expired, "www.search.fake"));
+    QCOMPARE(jar.cookieHeader("www.search.fake", "/search/x", true), QByteArray("a=1"));
+    now = now.addSecs(120);
+    QCOMPARE(jar.cookieHeader("www.search.fake", "/search/x", true), QByteArray());
+    QCOMPARE(jar.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCookieJar)

@@ -3,8 +3,9 @@
 
 // The client over TLS against loopback servers with certificates of a
 // throwaway CA: the certificate checks and their messages, the handshake's
-// failures and deadline, kept TLS connections, Secure cookies, and the
-// proxy's CONNECT tunnel with what goes on the wire around and inside it.
+// failures and deadline, kept TLS connections, Secure cookies, the proxy's
+// CONNECT tunnel with what goes on the wire around and inside it, and the
+// redirects an HTTPS fetch follows.
 #include "http/http_client.h"
 #include "http/http_errors.h"
 #include "runtime/errors.h"
@@ -12,12 +13,15 @@
 #include "support/scripted_server.h"
 #include "support/test_pki.h"
 
+#include <QUrl>
 #include <QtTest>
 #include <memory>
 
 using namespace pelmik;
 
 Q_DECLARE_METATYPE(Script)
+// Answers by the request's host (from "Host", without the port) and target.
+using ServiceAnswers = QMap<QByteArray, QByteArray>;
 
 namespace
 {
@@ -59,6 +63,8 @@ private slots:
     void tunnel_data();
     void tunnel();
     void tunnelKeptAndNeverReusedForPlainHttp();
+    void redirects_data();
+    void redirects();
 
 private:
     std::unique_ptr<TestPki> m_pki;
@@ -309,6 +315,203 @@ void TestHttpsClient::tunnelKeptAndNeverReusedForPlainHttp()
     // CONNECT, one, two on the first; three on its own; CONNECT, four.
     QCOMPARE(connections, (QList<int>{0, 0, 0, 1, 2, 2}));
     QCOMPARE(server.requests().value(3).head.contains("Proxy-Authorization: Basic dTpw"), true);
+}
+
+namespace
+{
+
+QByteArray redirectAnswer(int status, const QByteArray &location, const QByteArray &extra = {})
+{
+    static const QMap<int, QByteArray> reasons{
+        {300, "Multiple Choices"}, {301, "Moved Permanently"},  {302, "Found"},
+        {303, "See Other"},        {307, "Temporary Redirect"}, {308, "Permanent Redirect"}};
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasons.value(status) +
+           "\r\nLocation: " + location + "\r\n" + extra + "Content-Length: 0\r\n\r\n";
+}
+
+// "<connection> <request line>", and " | <Cookie header>" when it has one.
+QByteArray summary(const ScriptedServer::Request &r)
+{
+    QByteArray line = QByteArray::number(r.connection) + ' ' + r.head.left(r.head.indexOf("\r\n"));
+    const qsizetype at = r.head.indexOf("\r\nCookie: ");
+    if (at >= 0)
+        line += " | " + r.head.mid(at + 10, r.head.indexOf("\r\n", at + 2) - at - 10);
+    return line;
+}
+
+} // namespace
+
+void TestHttpsClient::redirects_data()
+{
+    QTest::addColumn<QString>("via");            // "direct", "proxy" or "plain" (HTTP, no TLS)
+    QTest::addColumn<ServiceAnswers>("answers"); // any other request: a page with the marker
+    QTest::addColumn<QString>("error");          // empty: the page comes
+    QTest::addColumn<QByteArray>("location");    // of the redirect that failed
+    QTest::addColumn<QByteArrayList>("requests");
+
+    // "{port}" stands for the server's port. Direct, "localhost" and
+    // "127.0.0.1" are two hosts of the service; through the proxy,
+    // "search.fake" and "ya.fake".
+    const QByteArray first = "/yandsearch?text=x";
+    const QByteArray get = " GET /yandsearch?text=x HTTP/1.1";
+    const QString found = QStringLiteral("HTTP/1.1 302 Found");
+    QTest::newRow("to /search/, relative")
+        << "direct" << ServiceAnswers{{"localhost" + first, redirectAnswer(302, "/search/?text=x")}}
+        << QString() << QByteArray() << QByteArrayList{"0" + get, "0 GET /search/?text=x HTTP/1.1"};
+    QTest::newRow("relative path, resolved")
+        << "direct" << ServiceAnswers{{"localhost" + first, redirectAnswer(301, "search/a/../b?x")}}
+        << QString() << QByteArray() << QByteArrayList{"0" + get, "0 GET /search/b?x HTTP/1.1"};
+    QTest::newRow("to another host of the service")
+        << "direct"
+        << ServiceAnswers{{"localhost" + first,
+                           redirectAnswer(302, "https://127.0.0.1:{port}/search")}}
+        << QString() << QByteArray() << QByteArrayList{"0" + get, "1 GET /search HTTP/1.1"};
+    const ServiceAnswers fiveHops{
+        {"localhost" + first, redirectAnswer(301, "/search/1")},
+        {"localhost/search/1", redirectAnswer(302, "/search/2")},
+        {"localhost/search/2", redirectAnswer(303, "/search/3")},
+        {"localhost/search/3", redirectAnswer(307, "/search/4")},
+        {"localhost/search/4", redirectAnswer(308, "https://localhost:{port}/search/5")}};
+    QByteArrayList fiveRequests{"0" + get};
+    for (int i = 1; i <= 5; ++i)
+        fiveRequests << "0 GET /search/" + QByteArray::number(i) + " HTTP/1.1";
+    QTest::newRow("five redirects, each status")
+        << "direct" << fiveHops << QString() << QByteArray() << fiveRequests;
+    ServiceAnswers sixHops = fiveHops;
+    sixHops.insert("localhost/search/5", redirectAnswer(302, "/search/6"));
+    QTest::newRow("a sixth fails")
+        << "direct" << sixHops << found << QByteArray("https://localhost:{port}/search/6")
+        << fiveRequests;
+    QTest::newRow("to plain http refused")
+        << "direct"
+        << ServiceAnswers{{"localhost" + first,
+                           redirectAnswer(302, "http://localhost:{port}/search/")}}
+        << found << QByteArray("http://localhost:{port}/search/") << QByteArrayList{"0" + get};
+    QTest::newRow("elsewhere refused")
+        << "direct" << ServiceAnswers{{"localhost" + first, redirectAnswer(302, "/portal")}}
+        << found << QByteArray("https://localhost:{port}/portal") << QByteArrayList{"0" + get};
+    QTest::newRow("status 300 refused")
+        << "direct" << ServiceAnswers{{"localhost" + first, redirectAnswer(300, "/search/")}}
+        << "HTTP/1.1 300 Multiple Choices" << QByteArray("https://localhost:{port}/search/")
+        << QByteArrayList{"0" + get};
+    QTest::newRow("captcha: refused, with its address")
+        << "direct"
+        << ServiceAnswers{{"localhost" + first,
+                           redirectAnswer(302, "/showcaptcha?retpath=https%3A%2F%2Fx")}}
+        << found << QByteArray("https://localhost:{port}/showcaptcha?retpath=https%3A%2F%2Fx")
+        << QByteArrayList{"0" + get};
+    QTest::newRow("captcha after a followed hop")
+        << "direct"
+        << ServiceAnswers{{"localhost" + first, redirectAnswer(302, "/search/?text=x")},
+                          {"localhost/search/?text=x", redirectAnswer(302, "/showcaptcha")}}
+        << found << QByteArray("https://localhost:{port}/showcaptcha")
+        << QByteArrayList{"0" + get, "0 GET /search/?text=x HTTP/1.1"};
+    QTest::newRow("cookies of every hop")
+        << "direct"
+        << ServiceAnswers{{"localhost" + first,
+                           redirectAnswer(302, "/search/1", "Set-Cookie: a=1; Path=/\r\n")},
+                          {"localhost/search/1",
+                           redirectAnswer(302, "/search/2", "Set-Cookie: b=2; Path=/\r\n")}}
+        << QString() << QByteArray()
+        << QByteArrayList{"0" + get, "0 GET /search/1 HTTP/1.1 | a=1",
+                          "0 GET /search/2 HTTP/1.1 | a=1; b=2"};
+    // Each hop's answer comes after 600 ms, well within the connection's
+    // time-out: the second runs past the fetch's deadline, made 1000 ms here.
+    QTest::newRow("one deadline for all hops")
+        << "direct"
+        << ServiceAnswers{{"localhost" + first, "pause 600" + redirectAnswer(302, "/search/1")},
+                          {"localhost/search/1", "pause 600" + okAnswer("hghltd")}}
+        << QString::fromLatin1(TimedOut) << QByteArray()
+        << QByteArrayList{"0" + get, "0 GET /search/1 HTTP/1.1"};
+    QTest::newRow("through the proxy: a CONNECT for each new host")
+        << "proxy"
+        << ServiceAnswers{{"search.fake" + first, redirectAnswer(302, "https://ya.fake/search/")},
+                          {"ya.fake/search/", redirectAnswer(302, "/search/2")}}
+        << QString() << QByteArray()
+        << QByteArrayList{"0 CONNECT search.fake:443 HTTP/1.1", "0" + get,
+                          "1 CONNECT ya.fake:443 HTTP/1.1", "1 GET /search/ HTTP/1.1",
+                          "1 GET /search/2 HTTP/1.1"};
+    // Over plain HTTP nothing is followed, not even to HTTPS results.
+    QTest::newRow("plain HTTP: to https results refused")
+        << "plain"
+        << ServiceAnswers{{"127.0.0.1" + first,
+                           redirectAnswer(301, "https://127.0.0.1/search/?text=x")}}
+        << "HTTP/1.1 301 Moved Permanently" << QByteArray("https://127.0.0.1/search/?text=x")
+        << QByteArrayList{"0" + get};
+    QTest::newRow("plain HTTP: captcha, with its address")
+        << "plain" << ServiceAnswers{{"127.0.0.1" + first, redirectAnswer(302, "/showcaptcha?r=1")}}
+        << found << QByteArray("http://127.0.0.1:{port}/showcaptcha?r=1")
+        << QByteArrayList{"0" + get};
+}
+
+// The client told to follow redirects to results paths, as the run tells it.
+void TestHttpsClient::redirects()
+{
+    QFETCH(QString, via);
+    QFETCH(ServiceAnswers, answers);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, location);
+    QFETCH(QByteArrayList, requests);
+
+    auto port = std::make_shared<std::atomic<int>>(0);
+    const auto handler = [answers, port](const ScriptedServer::Request &r) {
+        if (r.head.startsWith("CONNECT"))
+            return Script().send("HTTP/1.1 200 Connection established\r\n\r\n").startTls();
+        const qsizetype at = r.head.indexOf("\r\nHost: ") + 8;
+        QByteArray host = r.head.mid(at, r.head.indexOf("\r\n", at) - at);
+        host.truncate(host.lastIndexOf(':') > 0 ? host.lastIndexOf(':') : host.size());
+        const qsizetype from = r.head.indexOf(' ') + 1;
+        const QByteArray target = r.head.mid(from, r.head.indexOf(' ', from) - from);
+        QByteArray answer = answers.value(host + target, okAnswer("hghltd"));
+        answer.replace("{port}", QByteArray::number(port->load()));
+        Script script;
+        if (answer.startsWith("pause ")) {
+            script.pause(answer.mid(6, 3).toInt());
+            answer = answer.mid(9);
+        }
+        return script.send(answer);
+    };
+    std::unique_ptr<ScriptedServer> server;
+    if (via == "plain")
+        server = std::make_unique<ScriptedServer>(handler);
+    else if (via == "proxy")
+        server = std::make_unique<ScriptedServer>(handler, m_pki->issue({"search.fake", "ya.fake"}),
+                                                  false);
+    else
+        server =
+            std::make_unique<ScriptedServer>(handler, m_pki->issue({"localhost"}, {"127.0.0.1"}));
+    *port = server->port();
+
+    HttpClient client;
+    client.setFetchDeadline(1000);
+    client.setRedirectPolicy(
+        [](const QUrl &to) { return to.path().startsWith(QLatin1String("/search")); });
+    const QByteArray authority = via == "plain" ? "http://127.0.0.1:" : "https://localhost:";
+    QByteArray url = authority + QByteArray::number(server->port()) + "/yandsearch?text=x";
+    ProxyParams proxy;
+    if (via == "proxy") {
+        proxy = proxyAt(server->port());
+        url = "https://search.fake/yandsearch?text=x";
+    }
+    QString thrown;
+    QByteArray redirectedTo;
+    QByteArray page;
+    try {
+        page = client.get(url, proxy);
+    } catch (const EHttpRedirect &e) {
+        thrown = e.message();
+        redirectedTo = e.location();
+    } catch (const Exception &e) {
+        thrown = e.message();
+    }
+    QCOMPARE(thrown, error);
+    QCOMPARE(redirectedTo,
+             QByteArray(location).replace("{port}", QByteArray::number(server->port())));
+    QCOMPARE(page, error.isEmpty() ? QByteArray("hghltd") : QByteArray());
+    QByteArrayList seen;
+    for (const ScriptedServer::Request &r : server->requests())
+        seen << summary(r);
+    QCOMPARE(seen, requests);
 }
 
 QTEST_GUILESS_MAIN(TestHttpsClient)

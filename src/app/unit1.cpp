@@ -17,6 +17,7 @@
 #include "app/window_auto_run_view.h"
 #include "app/window_prompts.h"
 #include "check/auto_run.h"
+#include "check/captcha.h"
 #include "check/manual_check.h"
 #include "linklist/link_list.h"
 #include "runtime/errors.h"
@@ -120,6 +121,9 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
                         ui->RichEdit1, m_prompts, ui->Bevel2, WebBrowser1});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
+    // Over HTTPS the run follows the search service's own redirects to its
+    // results pages.
+    IdHTTP1.setRedirectPolicy(isResultsAddress);
     wireBrowserRun();
 }
 

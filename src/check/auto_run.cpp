@@ -3,7 +3,10 @@
 
 #include "check/auto_run.h"
 
+#include "check/captcha.h"
 #include "check/query_url.h"
+#include "http/cookie_jar.h"
+#include "http/http_errors.h"
 #include "http/page_fetcher.h"
 #include "http/proxy_params.h"
 #include "linklist/link_list.h"
@@ -14,6 +17,7 @@
 
 #include <QMetaObject>
 #include <QScopeGuard>
+#include <QUrl>
 #include <limits>
 #include <new>
 
@@ -42,6 +46,9 @@ quint32 readDelay(const QString &text, const QString &negative)
 }
 
 } // namespace
+
+const QString AutoRun::CaptchaNoticeText = QStringLiteral(
+    "Поисковик просит ввести капчу. Введите её в окне браузера и нажмите «Продолжить».");
 
 AutoRun::AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, AutoRunView &view,
                  RandomGenerator &random, QObject *parent)
@@ -84,32 +91,57 @@ void AutoRun::start(const ProxyFields &proxy, bool https, bool viaBrowser)
     m_view.setProgressMaximum(m_links.count());
     m_autoPos = 0;
     ++m_starts;
+    // A new run from here: a fetch under way and a captcha wait were the old
+    // run's.
+    if (m_state == State::Fetching) {
+        m_state = State::Waiting;
+        cancelFetch();
+    }
+    leaveCaptchaWait();
     m_timer.setInterval(readDelay(m_view.baseDelayText(), NegativeBaseDelay));
     // The first tick comes one base delay from now, with no extra delay. A
     // timer that was still running keeps its countdown when the interval is
     // the same, and that may be a back-off of a minute: a fresh one begins.
     m_timer.setEnabled(true);
     m_timer.restart();
+    m_state = State::Waiting;
     endRetryCountdown();
 }
 
 void AutoRun::pause()
 {
+    const State was = m_state;
+    if (was != State::Idle && was != State::WaitingOnCaptcha)
+        m_state = State::Paused;
     m_timer.setEnabled(false);
     endRetryCountdown();
+    if (was == State::Fetching)
+        cancelFetch();
 }
 
 void AutoRun::proceed()
 {
     if (m_links.count() == 0)
         return;
+    leaveCaptchaWait();
     m_timer.setEnabled(true);
+    if (m_state == State::Idle || m_state == State::Paused)
+        m_state = State::Waiting;
+}
+
+// Only a fetch that lets events through can be under way here, and it throws
+// once it has ended; the tick then finds the run moved on and drops it.
+void AutoRun::cancelFetch()
+{
+    if (m_activeFetcher)
+        m_activeFetcher->cancel();
 }
 
 void AutoRun::tick()
 {
-    // Only while the waiting input is handed over below can a tick come
-    // inside a tick; it is left out, and the timer's next one comes as usual.
+    // Only while the waiting input is handed over below, or during a fetch
+    // that lets events through, can a tick come inside a tick; it is left
+    // out, and the timer's next one comes as usual.
     if (m_inTick)
         return;
     m_inTick = true;
@@ -117,28 +149,43 @@ void AutoRun::tick()
     endRetryCountdown();
 
     const int failedBefore = m_failedFetches;
+    const quint64 starts = m_starts;
+    TickEnd end = TickEnd::Judged;
+    QByteArray captchaAddress;
     QString failure;
     bool failed = true;
     try {
-        runTick();
+        end = runTick(captchaAddress);
         failed = false;
     } catch (const Exception &e) {
         failure = e.message();
     } catch (const std::bad_alloc &) {
         failure = QStringLiteral("Out of memory");
     }
+    // What the user did during the fetch has already taken effect.
+    if (end == TickEnd::Cancelled)
+        return;
 
     // A click on "Пауза" made while the fetch blocked the window is still
     // queued by the window system, behind whatever this tick posts and
     // maybe behind the timer's next tick: handed over now, it pauses the run
     // before either, whether the fetch succeeded or failed.
     m_view.deliverWaitingInput();
+    if (end == TickEnd::Captcha) {
+        // A Start among that input has begun a new run, which the old run's
+        // captcha must not stop.
+        if (m_starts == starts)
+            stopOnCaptcha(captchaAddress);
+        return;
+    }
     if (!failed)
         return;
-    reportLater(failure);
+    showLater(&AutoRunView::showError, failure);
     if (m_failedFetches > failedBefore) {
         const quint32 wait = retryDelay(m_failedFetches, m_timer.interval(), m_backoffStepMs);
         m_timer.holdOff(wait);
+        if (m_state == State::Waiting)
+            m_state = State::BackingOff;
         // A wait longer than the interval looks like a hang unless the
         // window says what it waits for.
         if (wait > m_timer.interval() && m_timer.isTicking())
@@ -159,16 +206,18 @@ void AutoRun::tick()
 // Each open box holds a nested event loop on the stack, so a service that
 // refuses every query would stack boxes until the stack ran out. Past the
 // bound a failure opens no box; the entry is still retried at the next tick.
-void AutoRun::reportLater(const QString &message)
+//
+// A captcha's notice is opened the same way and counts among the boxes.
+void AutoRun::showLater(void (AutoRunView::*box)(const QString &), const QString &text)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, message] {
+        [this, box, text] {
             if (m_openErrorBoxes >= MaxOpenErrorBoxes)
                 return;
             ++m_openErrorBoxes;
             const auto closed = qScopeGuard([this] { --m_openErrorBoxes; });
-            m_view.showError(message);
+            (m_view.*box)(text);
         },
         Qt::QueuedConnection);
 }
@@ -207,13 +256,41 @@ void AutoRun::endRetryCountdown()
     m_view.showEntry(m_entry);
 }
 
-bool AutoRun::acceptBrowserCookie(const QNetworkCookie &cookie)
+// The timer is stopped as by "Пауза", and nothing of the entry changes: the
+// same entry is asked again at "Продолжить".
+void AutoRun::stopOnCaptcha(const QByteArray &address)
 {
-    Q_UNUSED(cookie);
-    return false;
+    m_timer.setEnabled(false);
+    endRetryCountdown();
+    m_state = State::WaitingOnCaptcha;
+    m_captchaAddress = address;
+    m_captchaHost = QUrl::fromEncoded(address).host(QUrl::FullyEncoded).toLatin1();
+    m_view.showCaptchaWait(m_entry);
+    m_view.openCaptcha(address);
+    showLater(&AutoRunView::showCaptchaNotice, CaptchaNoticeText);
 }
 
-void AutoRun::runTick()
+void AutoRun::leaveCaptchaWait()
+{
+    if (m_state != State::WaitingOnCaptcha)
+        return;
+    m_state = State::Paused;
+    m_captchaAddress.clear();
+    m_captchaHost.clear();
+    m_view.showEntry(m_entry);
+}
+
+// The view's engine hands over every cookie it receives, the user's own
+// browsing included; only those of the captcha the run waits on may change
+// what the run sends.
+bool AutoRun::acceptBrowserCookie(const QNetworkCookie &cookie)
+{
+    if (m_state != State::WaitingOnCaptcha || !m_cookieJar)
+        return false;
+    return m_cookieJar->insert(cookie, m_captchaHost);
+}
+
+AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
 {
     try {
         m_entry = m_links.text(m_autoPos);
@@ -221,20 +298,17 @@ void AutoRun::runTick()
         // Past the end (Continue after the run finished, or the list was
         // cleared or shortened): every later tick would fail the same way.
         m_timer.setEnabled(false);
+        m_state = State::Idle;
         throw;
     }
     m_view.showEntry(m_entry);
 
-    // A failed fetch leaves the entry unjudged; the next tick asks again.
-    QByteArray page;
-    try {
-        PageFetcher &fetcher = m_viaBrowser ? *m_browserFetcher : m_fetcher;
-        page = fetcher.fetch(
-            MakeQueryUrl(m_entry, m_https ? QueryScheme::Https : QueryScheme::Http), m_proxy);
-    } catch (...) {
-        ++m_failedFetches;
-        throw;
-    }
+    TickEnd end = TickEnd::Judged;
+    const QByteArray page =
+        fetchPage(MakeQueryUrl(m_entry, m_https ? QueryScheme::Https : QueryScheme::Http), end,
+                  captchaAddress);
+    if (end != TickEnd::Judged)
+        return end;
     m_failedFetches = 0;
     m_view.storePage(page);
     if (!hasMarker(m_view.storedPage()))
@@ -244,6 +318,7 @@ void AutoRun::runTick()
         // The box is opened only with the timer stopped, so no tick runs
         // while it waits; the bar reaches its end only once it is closed.
         m_timer.setEnabled(false);
+        m_state = State::Idle;
         // Clicks made while the fetch held the window go first: once the box
         // is open they would reach a window it shuts out. The entry has been
         // judged, so a Clear among them leaves nothing of the list to touch.
@@ -252,12 +327,13 @@ void AutoRun::runTick()
         // A Start among them has begun a new run, which this end must not
         // stop or move on.
         if (m_starts != starts)
-            return;
+            return TickEnd::Judged;
         m_view.showCompletion(CompletionText);
         // Stopped again: a "Продолжить" or "Старт автомата" handled while
         // the box was open, a click queued before it opened for one, must
         // not outlive it.
         m_timer.setEnabled(false);
+        m_state = State::Idle;
     }
 
     // A bad delay text fails here: the entry has been judged, but AutoPos
@@ -270,6 +346,64 @@ void AutoRun::runTick()
 
     ++m_autoPos;
     m_view.setProgressPosition(m_autoPos);
+    return TickEnd::Judged;
+}
+
+// The page of the query, or how the fetch ended instead: a failure throws
+// and counts toward the back-off; a captcha, or a fetch that Pause or Start
+// cancelled, is told in end. Pause and Start can reach the run during a
+// fetch only when the fetcher lets events through, and they move the run out
+// of Fetching; whatever the fetch then brings is the old run's.
+QByteArray AutoRun::fetchPage(const QByteArray &query, TickEnd &end, QByteArray &captchaAddress)
+{
+    PageFetcher &fetcher = m_viaBrowser ? *m_browserFetcher : m_fetcher;
+    m_state = State::Fetching;
+    m_activeFetcher = &fetcher;
+    const auto done = qScopeGuard([this] { m_activeFetcher = nullptr; });
+    // Whether Pause or Start moved the run on during the fetch; if not, the
+    // run waits for its next tick again.
+    const auto cancelled = [this, &end] {
+        if (m_state != State::Fetching) {
+            end = TickEnd::Cancelled;
+            return true;
+        }
+        m_state = State::Waiting;
+        return false;
+    };
+    QByteArray page;
+    try {
+        page = fetcher.fetch(query, m_proxy);
+    } catch (const CaptchaRequired &captcha) {
+        if (!cancelled()) {
+            end = TickEnd::Captcha;
+            captchaAddress = captcha.address();
+        }
+        return {};
+    } catch (const EHttpRedirect &redirect) {
+        if (cancelled())
+            return {};
+        if (isCaptchaAddress(QUrl::fromEncoded(redirect.location()))) {
+            end = TickEnd::Captcha;
+            captchaAddress = redirect.location();
+            return {};
+        }
+        ++m_failedFetches;
+        throw;
+    } catch (...) {
+        if (cancelled())
+            return {};
+        ++m_failedFetches;
+        throw;
+    }
+    if (cancelled())
+        return {};
+    // Served in place of the results: the browser view opens the query.
+    if (isCaptchaPage(page)) {
+        end = TickEnd::Captcha;
+        captchaAddress = query;
+        return {};
+    }
+    return page;
 }
 
 } // namespace pelmik

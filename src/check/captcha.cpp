@@ -3,7 +3,7 @@
 
 #include "check/captcha.h"
 
-#include <QRegularExpression>
+#include <array>
 
 namespace pelmik
 {
@@ -13,32 +13,173 @@ CaptchaRequired::CaptchaRequired(QByteArray address)
 {
 }
 
+namespace
+{
+
+// ASCII case folding only: HTML's tag and attribute names are ASCII, and the
+// bytes of a page in another encoding must not be folded into them.
+constexpr char folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Whether text is the lower-case ASCII word in any case.
+bool equalsFolded(QByteArrayView text, QByteArrayView word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (folded(text[i]) != word[i])
+            return false;
+    return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// A search for a lower-case ASCII needle in any case, in place. Qt's own
+// case-insensitive searches work on text, which would mean a decoded copy of a
+// page of megabytes; this is Horspool's search with both cases of each byte
+// in its skip table.
+class FoldedSearch
+{
+public:
+    explicit FoldedSearch(QByteArrayView needle) : m_needle(needle)
+    {
+        const qsizetype m = needle.size();
+        m_skip.fill(m);
+        for (qsizetype i = 0; i + 1 < m; ++i) {
+            const char c = needle[i];
+            m_skip[uchar(c)] = m - 1 - i;
+            if (c >= 'a' && c <= 'z')
+                m_skip[uchar(c - 'a' + 'A')] = m - 1 - i;
+        }
+    }
+
+    // Where the needle first stands in text at or after from; -1 when nowhere.
+    qsizetype find(QByteArrayView text, qsizetype from = 0) const
+    {
+        const qsizetype m = m_needle.size();
+        const char *data = text.data();
+        for (qsizetype pos = from; pos + m <= text.size();) {
+            qsizetype j = m - 1;
+            while (folded(data[pos + j]) == m_needle[j]) {
+                if (j == 0)
+                    return pos;
+                --j;
+            }
+            pos += m_skip[uchar(data[pos + m - 1])];
+        }
+        return -1;
+    }
+
+private:
+    QByteArrayView m_needle;
+    std::array<qsizetype, 256> m_skip;
+};
+
+const FoldedSearch &checkCaptchaSearch()
+{
+    static const FoldedSearch search("checkcaptcha");
+    return search;
+}
+
+// The tag that begins at html[from] ("<form"): returns its "action"
+// attribute's value (the first one, as HTML takes it) in action, and where
+// the tag ends. A tag whose quote never closes runs to the end of the page.
+qsizetype readFormTag(QByteArrayView html, qsizetype from, QByteArrayView *action)
+{
+    const qsizetype n = html.size();
+    qsizetype i = from + 5; // past "<form"
+    bool found = false;
+    while (i < n) {
+        while (i < n && (isBlank(html[i]) || html[i] == '/'))
+            ++i;
+        if (i >= n || html[i] == '>')
+            return i;
+        const qsizetype nameStart = i;
+        while (i < n && !isBlank(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=')
+            ++i;
+        const QByteArrayView name = html.sliced(nameStart, i - nameStart);
+        while (i < n && isBlank(html[i]))
+            ++i;
+        if (i >= n || html[i] != '=')
+            continue;
+        ++i;
+        while (i < n && isBlank(html[i]))
+            ++i;
+        qsizetype valueStart = i, valueEnd;
+        if (i < n && (html[i] == '"' || html[i] == '\'')) {
+            const char quote = html[i];
+            valueStart = ++i;
+            while (i < n && html[i] != quote)
+                ++i;
+            valueEnd = i;
+            if (i < n)
+                ++i;
+        } else {
+            while (i < n && !isBlank(html[i]) && html[i] != '>')
+                ++i;
+            valueEnd = i;
+        }
+        if (!found && equalsFolded(name, "action")) {
+            *action = html.sliced(valueStart, valueEnd - valueStart);
+            found = true;
+        }
+    }
+    return n;
+}
+
+bool postsToCheckCaptcha(QByteArrayView action)
+{
+    qsizetype end = 0;
+    while (end < action.size() && action[end] != '?' && action[end] != '#')
+        ++end;
+    return checkCaptchaSearch().find(action.first(end)) >= 0;
+}
+
+} // namespace
+
 bool isCaptchaAddress(const QUrl &address)
 {
     return address.path(QUrl::FullyDecoded).contains(QLatin1String("captcha"), Qt::CaseInsensitive);
 }
 
-// A regular expression rather than an HTML parser: the page is only looked
-// at for one form's action, and a page of megabytes must not cost a DOM.
+// A scan of the bytes rather than an HTML parser: the page is only looked at
+// for one form's action, and a page of megabytes must not cost a document
+// tree. Almost no page names "checkcaptcha" at all, so one quick search
+// settles most of them; the forms are read only on a page that does.
 bool isCaptchaPage(QByteArrayView html)
 {
-    static const QRegularExpression form(
-        QStringLiteral(R"(<form\b[^>]*\baction\s*=\s*["']?[^"'\s>]*checkcaptcha)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QByteArrayView needle("checkcaptcha");
-    // Cheap first look: most pages never mention it.
-    QByteArray lower;
-    if (html.size() > 0) {
-        lower = html.toByteArray().toLower();
-        if (!lower.contains(needle))
-            return false;
+    if (checkCaptchaSearch().find(html) < 0)
+        return false;
+    static const FoldedSearch formTag("<form");
+    for (qsizetype at = formTag.find(html); at >= 0;) {
+        const qsizetype after = at + 5;
+        if (after < html.size() && !isBlank(html[after]) && html[after] != '/' &&
+            html[after] != '>') {
+            at = formTag.find(html, after); // "<formula>" and the like
+            continue;
+        }
+        QByteArrayView action;
+        const qsizetype end = readFormTag(html, at, &action);
+        if (postsToCheckCaptcha(action))
+            return true;
+        at = formTag.find(html, end);
     }
-    return form.match(QString::fromLatin1(lower)).hasMatch();
+    return false;
 }
 
 bool isResultsPath(QByteArrayView path)
 {
     return path == "/yandsearch" || path == "/search" || path.startsWith("/search/");
+}
+
+bool isResultsAddress(const QUrl &address)
+{
+    return isResultsPath(address.path(QUrl::FullyEncoded).toLatin1());
 }
 
 } // namespace pelmik

@@ -258,4 +258,49 @@ QByteArray CookieJar::cookieHeader(const QByteArray &hostIn, const QByteArray &p
     return header;
 }
 
+// The same domain rules as store() applies to a Domain attribute, written
+// apart because a cookie handed over whole says host-only or domain by its
+// leading dot rather than by an attribute being there.
+bool CookieJar::insert(const QNetworkCookie &cookie, const QByteArray &hostIn)
+{
+    const QByteArray host = hostIn.toLower();
+    if (host.isEmpty() || cookie.name().isEmpty() || hasControlBytes(cookie.name()) ||
+        hasControlBytes(cookie.value()) ||
+        cookie.name().size() + cookie.value().size() > MaxCookieBytes)
+        return false;
+
+    Entry e;
+    const QByteArray domain = cookie.domain().toUtf8().toLower();
+    e.hostOnly = !domain.startsWith('.');
+    e.domain = e.hostOnly ? domain : domain.mid(1);
+    if (e.domain.isEmpty() && e.hostOnly)
+        e.domain = host;
+    if (e.domain.isEmpty() || e.domain.startsWith('.') || e.domain.endsWith('.') ||
+        hasControlBytes(e.domain) || !domainMatches(host, e.domain))
+        return false;
+    if (e.domain != host) {
+        if (e.hostOnly || isAddress(host) || !e.domain.contains('.'))
+            return false;
+        QNetworkCookie dotted = cookie;
+        dotted.setDomain(QString::fromUtf8('.' + e.domain));
+        if (!DomainCheck().accepts(dotted, host))
+            return false;
+    }
+    e.path = cookie.path().toUtf8();
+    if (!e.path.startsWith('/'))
+        e.path = "/";
+    e.cookie = cookie;
+    e.order = m_nextOrder++;
+
+    m_entries.removeIf([&](const Entry &old) {
+        return old.domain == e.domain && old.cookie.name() == cookie.name();
+    });
+    const QDateTime expiry = cookie.expirationDate();
+    if (expiry.isValid() && expiry <= m_now())
+        return false;
+    m_entries.append(e);
+    enforceLimits(e.domain);
+    return true;
+}
+
 } // namespace pelmik

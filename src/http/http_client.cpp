@@ -9,6 +9,8 @@
 #include "http/tcp_connection.h"
 #include "http/tls_session.h"
 
+#include <QUrl>
+
 namespace pelmik
 {
 
@@ -24,11 +26,57 @@ class StaleConnection
 {
 };
 
+// The first non-empty "Location" of the answer; empty when it has none.
+QByteArray locationOf(const AnswerHead &answer)
+{
+    for (const QByteArray &value : answer.values("location"))
+        if (!value.isEmpty())
+            return value;
+    return {};
+}
+
+// The location resolved against the address asked for, as an address the
+// client can ask; empty when it is none.
+QByteArray resolveLocation(const HttpTarget &target, const QByteArray &location)
+{
+    QByteArray base = target.tls ? "https://" : "http://";
+    base += target.host;
+    if (target.port != (target.tls ? 443 : 80))
+        base += ':' + QByteArray::number(target.port);
+    base += target.pathAndQuery;
+    const QUrl resolved = QUrl::fromEncoded(base, QUrl::TolerantMode)
+                              .resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
+    return resolved.isValid() ? resolved.toEncoded(QUrl::RemoveFragment) : QByteArray();
+}
+
 } // namespace
 
 QByteArray HttpClient::get(const QByteArray &url, const ProxyParams &proxy)
 {
     const QDeadlineTimer deadline(m_fetchDeadlineMs);
+    QByteArray address = url;
+    for (int hops = 0;; ++hops) {
+        QByteArray redirect;
+        QByteArray page = getOne(address, proxy, deadline, hops < MaxRedirects, redirect);
+        if (redirect.isEmpty())
+            return page;
+        address = redirect;
+    }
+}
+
+bool HttpClient::follows(int status, const HttpTarget &target, const QByteArray &location) const
+{
+    if (!target.tls || !m_redirectPolicy || location.isEmpty())
+        return false;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return false;
+    const QUrl to = QUrl::fromEncoded(location);
+    return to.scheme() == QLatin1String("https") && !to.host().isEmpty() && m_redirectPolicy(to);
+}
+
+QByteArray HttpClient::getOne(const QByteArray &url, const ProxyParams &proxy,
+                              QDeadlineTimer deadline, bool mayFollow, QByteArray &redirect)
+{
     const HttpTarget target = prepareAddress(url);
     const bool viaProxy = !proxy.ProxyServer.isEmpty();
     const quint16 port = viaProxy ? checkedProxyPort(proxy.ProxyPort) : target.port;
@@ -71,7 +119,7 @@ QByteArray HttpClient::get(const QByteArray &url, const ProxyParams &proxy)
                 if (target.tls)
                     m_connection->startTls(tlsContext(), target.host);
             }
-            return exchange(head, target.host, path, reused, deadline);
+            return exchange(head, target, reused, deadline, mayFollow, redirect);
         } catch (const StaleConnection &) {
             m_connection.reset();
             reused = false;
@@ -104,8 +152,8 @@ void HttpClient::openTunnel(const HttpTarget &target, const ProxyParams &proxy)
         throw EMalformedAnswer(QStringLiteral("The proxy sent bytes after opening the tunnel"));
 }
 
-QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookieHost,
-                                const QByteArray &cookiePath, bool reused, QDeadlineTimer deadline)
+QByteArray HttpClient::exchange(const QByteArray &head, const HttpTarget &target, bool reused,
+                                QDeadlineTimer deadline, bool mayFollow, QByteArray &redirect)
 {
     m_connection->setTimeout(m_timeoutMs);
     m_connection->setDeadline(deadline);
@@ -126,11 +174,31 @@ QByteArray HttpClient::exchange(const QByteArray &head, const QByteArray &cookie
         throw;
     }
 
+    const QByteArray &cookieHost = target.host;
+    const QByteArray cookiePath = requestPath(target);
     for (const QByteArray &value : answer.values("set-cookie"))
         m_cookies.store(value, cookieHost, cookiePath);
     for (const QByteArray &value : answer.values("set-cookie2"))
         m_cookies.store2(value, cookieHost, cookiePath);
 
+    const QByteArray location = locationOf(answer);
+    if (!location.isEmpty()) {
+        const QByteArray to = resolveLocation(target, location);
+        if (!mayFollow || !follows(answer.status, target, to))
+            throw EHttpRedirect(answer.statusLine, answer.status, to);
+        // The redirect's own page is read only to keep the connection for
+        // the next hop; one that runs to the close is left unread.
+        if (answer.hasToken("transfer-encoding", "chunked") ||
+            !answer.values("content-length").isEmpty()) {
+            reader.readBody(answer);
+            if (!reader.connectionReusable())
+                m_connection.reset();
+        } else {
+            m_connection.reset();
+        }
+        redirect = to;
+        return {};
+    }
     judgeAnswer(answer);
     QByteArray body = reader.readBody(answer);
     if (!reader.connectionReusable())

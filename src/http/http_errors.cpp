@@ -15,6 +15,11 @@ EHttpStatusError::EHttpStatusError(QByteArray statusLine, int status)
 {
 }
 
+EHttpRedirect::EHttpRedirect(QByteArray statusLine, int status, QByteArray location)
+    : EHttpStatusError(std::move(statusLine), status), m_location(std::move(location))
+{
+}
+
 ESocketError::ESocketError(int code, const QString &text)
     : Exception(QStringLiteral("Socket Error # %1\r\n%2").arg(code).arg(text)), m_code(code)
 {

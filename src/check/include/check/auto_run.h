@@ -57,7 +57,8 @@ public:
     virtual void showError(const QString &message) = 0;
 
     // The run stopped on a captcha for this entry: Label6 reads
-    // "<entry> — нужна капча" until "Продолжить" or "Старт автомата".
+    // "<entry> — нужна капча" until "Продолжить" or "Старт автомата", when
+    // showEntry() ends it.
     virtual void showCaptchaWait(const QByteArray &entry) { Q_UNUSED(entry); }
     // The browser view opens the captcha page (an absolute address).
     virtual void openCaptcha(const QByteArray &address) { Q_UNUSED(address); }
@@ -75,6 +76,20 @@ class AutoRun : public QObject
 {
     Q_OBJECT
 public:
+    // Where the run stands. The timer ticks in Waiting and BackingOff, and
+    // goes on ticking during a fetch; it is stopped in the others.
+    enum class State {
+        Idle,             // never started, or ended (finished, or past the list's end)
+        Waiting,          // for the next tick, one interval
+        Fetching,         // a tick's fetch is under way
+        BackingOff,       // for the retry after failed fetches
+        WaitingOnCaptcha, // for "Продолжить" after the service asked for a captcha
+        Paused,           // by "Пауза"
+    };
+
+    // The informational box of a captcha stop.
+    static const QString CaptchaNoticeText;
+
     // The text whose absence from the answer page marks an entry bad.
     static constexpr char Marker[] = "hghltd";
     // Error boxes of failed ticks open at once, at most: each is a nested
@@ -102,14 +117,22 @@ public:
     // With viaBrowser, every tick's fetch goes through the browser fetcher
     // (setBrowserFetcher) instead of the HTTP client.
     void start(const ProxyFields &proxy, bool https, bool viaBrowser = false);
-    // "Пауза".
+    // "Пауза". A fetch under way that lets events through is cancelled; the
+    // entry is asked again at "Продолжить". A captcha wait stays.
     void pause();
-    // "Продолжить": the run goes on at AutoPos with the timer's last interval.
+    // "Продолжить": the run goes on at AutoPos with the timer's last interval,
+    // also after a captcha stop.
     void proceed();
     // One tick of the timer. A failure does not escape: it is shown in the
     // error box after the tick has returned (see tick()'s definition). The
     // next tick comes one whole interval after a failed tick ended, and after
     // a failed fetch no sooner than retryDelay().
+    //
+    // A captcha is no verdict and no failure: an answer that redirects to an
+    // address isCaptchaAddress() takes (the fetcher's EHttpRedirect), a page
+    // isCaptchaPage() takes, or a fetcher's CaptchaRequired. The run stops on
+    // it as "Пауза" does, with AutoPos on the entry, and the view opens the
+    // captcha and, after the tick, the notice.
     void tick();
 
     // The entry the next tick checks. Only start() resets it.
@@ -130,8 +153,12 @@ public:
     // page's host or a parent domain of it that is not a public suffix.
     // Returns whether it was taken.
     bool acceptBrowserCookie(const QNetworkCookie &cookie);
-    // Whether the run stands on a captcha, waiting for "Продолжить".
-    bool waitingOnCaptcha() const { return m_captchaAddress.size() > 0; }
+    // Whether the run stands on a captcha, waiting for "Продолжить" or
+    // "Старт автомата".
+    bool waitingOnCaptcha() const { return m_state == State::WaitingOnCaptcha; }
+    // The captcha page the run waits on; empty when it waits on none.
+    const QByteArray &captchaAddress() const { return m_captchaAddress; }
+    State state() const { return m_state; }
     // Whether the last Start asked for the run through the browser view.
     bool viaBrowser() const { return m_viaBrowser; }
 
@@ -147,8 +174,18 @@ public:
     void setCountdownSecond(quint32 ms) { m_secondMs = qMax<quint32>(ms, 1); }
 
 private:
-    void runTick();
-    void reportLater(const QString &message);
+    // How a tick that did not fail ended.
+    enum class TickEnd {
+        Judged,    // the entry, or nothing: the run is past its end
+        Captcha,   // the service asked for a captcha
+        Cancelled, // "Пауза" or "Старт автомата" came during the fetch
+    };
+    TickEnd runTick(QByteArray &captchaAddress);
+    QByteArray fetchPage(const QByteArray &query, TickEnd &end, QByteArray &captchaAddress);
+    void stopOnCaptcha(const QByteArray &address);
+    void leaveCaptchaWait();
+    void cancelFetch();
+    void showLater(void (AutoRunView::*box)(const QString &), const QString &text);
     void beginRetryCountdown();
     void showRetryCountdown();
     void endRetryCountdown();
@@ -158,8 +195,12 @@ private:
     PageFetcher *m_browserFetcher = nullptr;
     CookieJar *m_cookieJar = nullptr;
     bool m_viaBrowser = false;
-    // The captcha page the run waits on; empty when it waits on none.
+    State m_state = State::Idle;
+    // The fetcher of the fetch under way, which Pause and Start cancel.
+    PageFetcher *m_activeFetcher = nullptr;
+    // The captcha page of the captcha wait, and its host, whose cookies count.
     QByteArray m_captchaAddress;
+    QByteArray m_captchaHost;
     ProxyParams m_proxy;
     bool m_https = false;
     IntervalTimer &m_timer;
@@ -172,10 +213,12 @@ private:
     // The entry of the tick that runs or ran last.
     QByteArray m_entry;
     // While a back-off wait runs: the moments at which its countdown goes
-    // one second down.
+    // one second down, and whether Label6 shows it.
     QTimer m_countdown;
     bool m_countingDown = false;
     quint32 m_secondMs = 1000;
+    // A tick runs: one that comes inside it (while input is handed over, or
+    // during a fetch that lets events through) is left out.
     bool m_inTick = false;
     // Starts so far, to tell whether one came while input was handed over.
     quint64 m_starts = 0;

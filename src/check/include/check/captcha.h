@@ -27,13 +27,19 @@ private:
     QByteArray m_address;
 };
 
-// An address whose path holds "captcha", in any case.
+// An address whose path holds "captcha", in any case (its query does not
+// count: the captcha's own "retpath" holds the address asked for).
 bool isCaptchaAddress(const QUrl &address);
-// A page whose HTML holds a form that posts to a path holding "checkcaptcha":
-// the service's captcha form, served in place of the results.
+// A page whose HTML holds a form that posts to a path holding "checkcaptcha",
+// in any case: the service's captcha form, served in place of the results.
+// Reads the page in place, in one pass.
 bool isCaptchaPage(QByteArrayView html);
 // The service's results paths, the only pages that can be a verdict:
-// "/yandsearch", "/search" and everything under "/search/".
+// "/yandsearch", "/search" and everything under "/search/", as sent (no
+// query, case as it stands).
 bool isResultsPath(QByteArrayView path);
+// Whether the address's path is a results path: the redirects of the search
+// service that the HTTP client follows over HTTPS.
+bool isResultsAddress(const QUrl &address);
 
 } // namespace pelmik

@@ -33,6 +33,14 @@ public:
     // The same for a "Set-Cookie2" value, which may hold several cookies
     // separated by commas and quote its attribute values (RFC 2965).
     void store2(const QByteArray &headerValue, const QByteArray &host, const QByteArray &path);
+    // Takes a cookie that came to host some other way than in an answer of
+    // this client (the browser view's, after a solved captcha), as if host
+    // had set it: with its domain, path, expiry and Secure flag. A domain
+    // with a leading dot is a domain cookie, one without is host-only, none
+    // at all is host-only for host. The domain must be host or a parent
+    // domain of it that is no public suffix; a cookie without a path gets
+    // "/". Returns whether the cookie is now in the jar.
+    bool insert(const QNetworkCookie &cookie, const QByteArray &host);
 
     // The "Cookie" header value for a request, empty when nothing matches:
     // name=value pairs joined by "; ", longer paths first. Secure cookies

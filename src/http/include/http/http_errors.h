@@ -26,6 +26,21 @@ private:
     int m_status;
 };
 
+// An answer that redirects (a non-empty "Location" on any status) which the
+// client did not follow: the message is its status line, as for any failed
+// status. Carries where it leads, the "Location" resolved against the address
+// asked for (empty when that is no address), so that a caller can tell where
+// the service sent it.
+class EHttpRedirect : public EHttpStatusError
+{
+public:
+    EHttpRedirect(QByteArray statusLine, int status, QByteArray location);
+    const QByteArray &location() const noexcept { return m_location; }
+
+private:
+    QByteArray m_location;
+};
+
 // A socket failure, "Socket Error # <code>" CR LF <text>. The codes are the
 // ones users of the program know from its documentation (10061 refused,
 // 10060 timed out, ...), whatever the system calls them.
