@@ -105,14 +105,15 @@ struct Window {
         return result->value_or(QVariant());
     }
 
-    // The view shows a page at this path, loaded to its end.
+    // The view shows a page at this path, loaded to its end: asked of the
+    // document itself, since the view names the address it goes to before
+    // the page there has come.
     bool showsLoaded(const QString &path)
     {
         return QTest::qWaitFor(
             [&] {
-                return browser->view()->url().path() == path &&
-                       evaluate(QStringLiteral("document.readyState")).toString() ==
-                           QLatin1String("complete");
+                return evaluate(QStringLiteral("location.pathname + ' ' + document.readyState"))
+                           .toString() == path + QStringLiteral(" complete");
             },
             30000);
     }

@@ -166,19 +166,15 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
     applyProxy(proxy);
 
     QWebEnginePage *page = m_browser.page();
-    // Whatever the view still loads ends now, before this load's signals are
-    // listened to.
-    page->triggerAction(QWebEnginePage::Stop);
-
     const auto wait = std::make_shared<Wait>();
     m_wait = wait;
     QObject listening;
     const auto done = qScopeGuard([this] { m_wait.reset(); });
 
-    // A load the view had under way ends as stopped or aborted, maybe only
-    // once this one has begun, and so does one that this fetch, the user or
-    // the manual check stop: this load's end is the first success or other
-    // failure.
+    // A load the view had under way ends as stopped or aborted once this
+    // one takes its place, maybe only after this one has begun (and stopping
+    // it first would stop this one as well, the engine's stop coming late):
+    // this load's end is the first success or failure other than those.
     connect(page, &QWebEnginePage::loadingChanged, &listening,
             [w = wait.get()](const QWebEngineLoadingInfo &info) {
                 if (w->ended || info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||

@@ -64,6 +64,11 @@ QUrl WebBrowser::target(const QByteArray &url)
     return target;
 }
 
+bool WebBrowser::shows(const QByteArray &address) const
+{
+    return !m_view->url().isEmpty() && m_view->url() == browserUrl(address);
+}
+
 void WebBrowser::navigate(const QByteArray &url)
 {
     // A refused address leaves the view on the page it shows.

@@ -3,8 +3,8 @@
 
 #include "app/window_auto_run_view.h"
 
+#include "app/browser_widget.h"
 #include "app/rich_edit.h"
-#include "check/browser_view.h"
 #include "runtime/display_text.h"
 #include "runtime/errors.h"
 #include "runtime/prompts.h"
@@ -67,9 +67,11 @@ void WindowAutoRunView::showCaptchaWait(const QByteArray &entry)
     showEntryWith(entry, QStringLiteral(" — нужна капча"));
 }
 
+// A run through the view stops with the captcha already in it: loaded
+// again, it would come with a new picture, maybe under the user's typing.
 void WindowAutoRunView::openCaptcha(const QByteArray &address)
 {
-    if (!m_controls.browser)
+    if (!m_controls.browser || m_controls.browser->shows(address))
         return;
     try {
         m_controls.browser->navigate(address);

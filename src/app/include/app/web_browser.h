@@ -28,6 +28,7 @@ public:
     // for it included, throws Exception with its description and navigates
     // nothing.
     void navigate(const QByteArray &url) override;
+    bool shows(const QByteArray &address) const override;
 
     // What navigate() hands the view for url; throws as navigate() does.
     static QUrl target(const QByteArray &url);

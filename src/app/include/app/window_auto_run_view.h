@@ -17,7 +17,7 @@ class QWidget;
 namespace pelmik
 {
 
-class BrowserView;
+class BrowserWidget;
 class Prompts;
 class TRichEdit;
 
@@ -32,7 +32,7 @@ struct AutoRunControls {
     // label is not covered.
     QWidget *entryFrame;
     // WebBrowser1, which opens the captcha page.
-    BrowserView *browser = nullptr;
+    BrowserWidget *browser = nullptr;
 };
 
 class WindowAutoRunView : public AutoRunView
