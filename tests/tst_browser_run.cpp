@@ -192,6 +192,10 @@ void TestBrowserRun::browserRun_data()
     row("HTTP error page", s, two, {false, true},
         {QStringLiteral("Страница не загрузилась: HTTP 503")});
     s = {};
+    s.resetting = 1;
+    row("load failed, the connection reset", s, two, {false, true},
+        {QStringLiteral("Страница не загрузилась: net::ERR_CONNECTION_RESET")});
+    s = {};
     s.captchaFor = "gone";
     row("captcha solved in the view", s, two, {false, true}, {}, UserDoes::SolveCaptcha);
     s = {};

@@ -88,7 +88,7 @@ void BrowserPageFetcher::cancel()
 // The engine has one proxy for the whole program: Qt's application proxy.
 // The HTTP client's proxy, once applied, stays for the program's run; so
 // does the engine's, and the manual check goes through it as well.
-void BrowserPageFetcher::applyProxy(const ProxyParams &proxy)
+void BrowserPageFetcher::applyProxy(const ProxyParams &proxy, Wait &wait)
 {
     m_proxy = proxy;
     if (proxy.ProxyServer.isEmpty())
@@ -98,7 +98,7 @@ void BrowserPageFetcher::applyProxy(const ProxyParams &proxy)
     if (QNetworkProxy::applicationProxy() == wanted)
         return;
     QNetworkProxy::setApplicationProxy(wanted);
-    announceProxy();
+    announceProxy(wait);
 }
 
 // The engine looks at the application proxy only when a request asks which
@@ -107,20 +107,23 @@ void BrowserPageFetcher::applyProxy(const ProxyParams &proxy)
 // So a request of no interest asks first, to a loopback listener of this
 // fetcher's own, which the engine reaches without a proxy; once it has come,
 // the new proxy is given a moment to reach the engine's network service.
-void BrowserPageFetcher::announceProxy()
+void BrowserPageFetcher::announceProxy(Wait &wait)
 {
     QTcpServer listener;
     listener.setProxy(QNetworkProxy::NoProxy);
     if (!listener.listen(QHostAddress::LocalHost))
         return;
     QWebEnginePage asker(m_browser.profile());
-    QEventLoop loop;
-    connect(&listener, &QTcpServer::newConnection, &loop, &QEventLoop::quit);
-    QTimer::singleShot(AnnounceWaitMs, &loop, &QEventLoop::quit);
+    // The fetch's own loop: "Пауза", the manual check and the deadline end
+    // this wait as they end the load's.
+    QTimer enough;
+    enough.setSingleShot(true);
+    connect(&enough, &QTimer::timeout, &wait.loop, &QEventLoop::quit);
+    connect(&listener, &QTcpServer::newConnection, &enough, [&enough] { enough.start(SettleMs); });
+    enough.start(AnnounceWaitMs);
     asker.load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(listener.serverPort())));
-    loop.exec();
-    QTimer::singleShot(SettleMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (wait.end == Wait::End::None)
+        wait.loop.exec();
 }
 
 // Only the proxy the run applied is answered, and only with its own fields;
@@ -163,13 +166,24 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
     if (m_wait)
         throw Exception(Interrupted);
     const QUrl target = WebBrowser::target(url);
-    applyProxy(proxy);
 
     QWebEnginePage *page = m_browser.page();
     const auto wait = std::make_shared<Wait>();
     m_wait = wait;
     QObject listening;
     const auto done = qScopeGuard([this] { m_wait.reset(); });
+    connect(&m_browser, &WebBrowser::navigating, &listening,
+            [w = wait.get()] { w->finish(Wait::End::Interrupted); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    connect(&deadline, &QTimer::timeout, &listening,
+            [w = wait.get()] { w->finish(Wait::End::TimedOut); });
+    deadline.start(m_deadlineMs);
+
+    applyProxy(proxy, *wait);
+    if (wait->end != Wait::End::None)
+        await(*wait);
 
     // A load the view had under way ends as stopped or aborted once this
     // one takes its place, maybe only after this one has begun (and stopping
@@ -193,14 +207,6 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
                 }
                 w->finish(Wait::End::Done);
             });
-    connect(&m_browser, &WebBrowser::navigating, &listening,
-            [w = wait.get()] { w->finish(Wait::End::Interrupted); });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    connect(&deadline, &QTimer::timeout, &listening,
-            [w = wait.get()] { w->finish(Wait::End::TimedOut); });
-    deadline.start(m_deadlineMs);
 
     page->load(target);
     await(*wait);

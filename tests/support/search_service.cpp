@@ -102,6 +102,8 @@ Script SearchService::answer(const ScriptedServer::Request &request)
     if (query >= 0) {
         if (query < m_settings.silent)
             return Script().hold();
+        if (query < m_settings.resetting)
+            return Script().reset();
         if (query < m_settings.failing)
             return Script().send(page(m_settings.failingStatus, "<p>not now</p>"));
         if (query < m_settings.elsewhere)

@@ -39,6 +39,8 @@ public:
         int firstAnswerAfterMs = 0;
         // The first this many queries never answered.
         int silent = 0;
+        // The first this many queries answered by a reset connection.
+        int resetting = 0;
         // The first this many queries answered with this status line.
         int failing = 0;
         QByteArray failingStatus = "HTTP/1.1 503 Service Unavailable";

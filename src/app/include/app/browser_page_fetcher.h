@@ -48,8 +48,8 @@ public:
 
 private:
     struct Wait;
-    void applyProxy(const ProxyParams &proxy);
-    void announceProxy();
+    void applyProxy(const ProxyParams &proxy, Wait &wait);
+    void announceProxy(Wait &wait);
     void answerProxy(const QUrl &requestUrl, QAuthenticator *authenticator,
                      const QString &proxyHost);
     // Runs the wait's loop until it ends; throws when it ended otherwise
