@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The cost of one tick of the automatic run beyond its fetch: storing the page
-// in the hidden page box and searching it for the marker, on answer pages of
+// The cost of one tick of the automatic run beyond its fetch: looking for the
+// captcha form, storing the page in the hidden page box and searching it for
+// the marker, on answer pages of
 // 64 KB, 1 MB and 8 MB, against a plain byte search over the same page. The
 // ratio must stay flat as the page grows: a tick costs no more than a linear
 // pass over the page.

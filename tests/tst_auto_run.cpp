@@ -206,6 +206,8 @@ private slots:
     void captchaStop_data();
     void captchaStop();
     void startAfterACaptchaStartsAfresh();
+    void inputWaitingBeforeACaptcha_data();
+    void inputWaitingBeforeACaptcha();
     void captchaCookies_data();
     void captchaCookies();
     void pressDuringACancellableFetch_data();
@@ -1188,6 +1190,46 @@ void TestAutoRun::startAfterACaptchaStartsAfresh()
     QCOMPARE(f.run.AutoPos(), 0);
     f.run.tick();
     QCOMPARE(f.fetcher.urls.last(), MakeQueryUrl("site0.example"));
+}
+
+void TestAutoRun::inputWaitingBeforeACaptcha_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("stopped"); // on the captcha
+
+    QTest::newRow("Пауза") << "pause" << true;
+    QTest::newRow("Старт автомата") << "start" << false;
+}
+
+// A press made while the fetch that met the captcha blocked the window counts
+// first: after Pause the run still stops on the captcha; a Start has begun a
+// new run, which the old run's captcha leaves alone.
+void TestAutoRun::inputWaitingBeforeACaptcha()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, stopped);
+
+    Fixture f;
+    f.start();
+    f.run.tick();
+    f.fetcher.answers.enqueue(
+        {{},
+         {},
+         std::make_exception_ptr(EHttpRedirect("HTTP/1.1 302 Found", 302, CaptchaAddress))});
+    f.view.waitingInput = [&f, press] {
+        if (press == "pause")
+            f.run.pause();
+        else
+            f.start();
+    };
+    f.run.tick();
+    QCOMPARE(f.run.waitingOnCaptcha(), stopped);
+    QCOMPARE(f.view.openedCaptchas.size(), stopped ? 1 : 0);
+    QCOMPARE(f.timer.enabled(), !stopped);
+    QCOMPARE(f.run.AutoPos(), stopped ? 1 : 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.view.notices.size(), stopped ? 1 : 0);
+    QVERIFY(f.view.errors.isEmpty());
 }
 
 void TestAutoRun::captchaCookies_data()

@@ -18,6 +18,7 @@ private slots:
     void captchaAddress();
     void captchaPage_data();
     void captchaPage();
+    void captchaPageAtEveryOffset();
     void resultsPath_data();
     void resultsPath();
 };
@@ -96,6 +97,24 @@ void TestCaptcha::captchaPage()
     QFETCH(QByteArray, html);
     QFETCH(bool, captcha);
     QCOMPARE(isCaptchaPage(html), captcha);
+}
+
+// The page is looked at 16 bytes a step: the form must be found wherever it
+// falls against those steps and the page's end, and a near miss nowhere.
+void TestCaptcha::captchaPageAtEveryOffset()
+{
+    for (int before = 0; before < 40; ++before) {
+        for (int after = 0; after < 20; ++after) {
+            const QByteArray pad(before, 'c'), end(after, 'a');
+            const QByteArray form = "<form action=/x/CheckCaptcha";
+            QVERIFY2(isCaptchaPage(pad + form + end),
+                     qPrintable(QString::number(before) + u' ' + QString::number(after)));
+            QVERIFY2(!isCaptchaPage(pad + "<form action=/x/CheckCaptchx" + end),
+                     qPrintable(QString::number(before) + u' ' + QString::number(after)));
+            QVERIFY2(!isCaptchaPage(pad + "<form action=/x/CheckKaptcha" + end),
+                     qPrintable(QString::number(before) + u' ' + QString::number(after)));
+        }
+    }
 }
 
 void TestCaptcha::resultsPath_data()

@@ -3,7 +3,7 @@
 
 #include "check/captcha.h"
 
-#include <array>
+#include <cstring>
 
 namespace pelmik
 {
@@ -40,44 +40,49 @@ bool isBlank(char c)
 }
 
 // A search for a lower-case ASCII needle in any case, in place. Qt's own
-// case-insensitive searches work on text, which would mean a decoded copy of a
-// page of megabytes; this is Horspool's search with both cases of each byte
-// in its skip table.
+// case-insensitive searches work on text, which would mean a decoded copy of
+// a page of megabytes, and a byte-at-a-time search costs as much again as the
+// marker's. This one looks at 16 positions a step for the needle's first and
+// last bytes, folded, and compares only where both stand: written with the
+// compilers' vector extension, it becomes SSE2 on x86-64 and NEON on ARM.
+// Setting bit 5 folds a letter's capital and nothing else onto it, so the
+// look lets through no letter it should not; the compare decides.
 class FoldedSearch
 {
 public:
-    explicit FoldedSearch(QByteArrayView needle) : m_needle(needle)
-    {
-        const qsizetype m = needle.size();
-        m_skip.fill(m);
-        for (qsizetype i = 0; i + 1 < m; ++i) {
-            const char c = needle[i];
-            m_skip[uchar(c)] = m - 1 - i;
-            if (c >= 'a' && c <= 'z')
-                m_skip[uchar(c - 'a' + 'A')] = m - 1 - i;
-        }
-    }
+    explicit FoldedSearch(QByteArrayView needle) : m_needle(needle) {}
 
     // Where the needle first stands in text at or after from; -1 when nowhere.
     qsizetype find(QByteArrayView text, qsizetype from = 0) const
     {
+        using Block = uchar __attribute__((vector_size(16)));
         const qsizetype m = m_needle.size();
+        const qsizetype n = text.size();
         const char *data = text.data();
-        for (qsizetype pos = from; pos + m <= text.size();) {
-            qsizetype j = m - 1;
-            while (folded(data[pos + j]) == m_needle[j]) {
-                if (j == 0)
-                    return pos;
-                --j;
-            }
-            pos += m_skip[uchar(data[pos + m - 1])];
+        const uchar first = uchar(m_needle.front()) | 0x20;
+        const uchar last = uchar(m_needle.back()) | 0x20;
+        qsizetype pos = from;
+        for (; pos + m - 1 + 16 <= n; pos += 16) {
+            Block head, tail;
+            std::memcpy(&head, data + pos, 16);
+            std::memcpy(&tail, data + pos + m - 1, 16);
+            const auto both = ((head | 0x20) == first) & ((tail | 0x20) == last);
+            quint64 lanes[2];
+            std::memcpy(lanes, &both, 16);
+            if ((lanes[0] | lanes[1]) == 0)
+                continue;
+            for (int j = 0; j < 16; ++j)
+                if (both[j] && equalsFolded(text.sliced(pos + j, m), m_needle))
+                    return pos + j;
         }
+        for (; pos + m <= n; ++pos)
+            if (equalsFolded(text.sliced(pos, m), m_needle))
+                return pos;
         return -1;
     }
 
 private:
     QByteArrayView m_needle;
-    std::array<qsizetype, 256> m_skip;
 };
 
 const FoldedSearch &checkCaptchaSearch()

@@ -176,7 +176,7 @@ public:
 private:
     // How a tick that did not fail ended.
     enum class TickEnd {
-        Judged,    // the entry, or nothing: the run is past its end
+        Judged,    // the entry was judged
         Captcha,   // the service asked for a captcha
         Cancelled, // "Пауза" or "Старт автомата" came during the fetch
     };
