@@ -148,6 +148,7 @@ private slots:
     void initTestCase();
     void browserRun_data();
     void browserRun();
+    void httpsFormThroughTheTunnel();
     void captchaInTheHttpRun_data();
     void captchaInTheHttpRun();
 };
@@ -346,6 +347,32 @@ void TestBrowserRun::browserRun()
             search.queries().size() > before && search.queries().last().contains(answer), 30000);
         QVERIFY(decoy.queries().isEmpty());
     }
+}
+
+// With "HTTPS" ticked the view loads the query's https form: through a proxy,
+// in a tunnel to the service's port 443. A proxy that refuses the tunnel
+// makes a failure, never a mark.
+void TestBrowserRun::httpsFormThroughTheTunnel()
+{
+    SearchService search({});
+    routeEngineTo(search.port());
+    Window w({"gone.example"});
+    QVERIFY(w.browser);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    controlsOf(w.form).CheckBox3->setChecked(true);
+    controlsOf(w.form).CheckBox4->setChecked(true);
+    controlsOf(w.form).Button7->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.prompts.errors.isEmpty(), 30000);
+    controlsOf(w.form).Button8->click();
+
+    QCOMPARE(w.prompts.errors.first(),
+             QStringLiteral("Страница не загрузилась: net::ERR_TUNNEL_CONNECTION_FAILED"));
+    QCOMPARE(w.marks(), QList<bool>{false});
+    QCOMPARE(w.form.autoRun().AutoPos(), 0);
+    const QList<SearchService::Seen> seen = search.seen();
+    QVERIFY(!seen.isEmpty());
+    QVERIFY2(seen.first().head.startsWith("CONNECT yandex.ru:443 HTTP/1.1\r\n"),
+             seen.first().head.constData());
 }
 
 void TestBrowserRun::captchaInTheHttpRun_data()
