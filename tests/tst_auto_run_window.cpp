@@ -185,6 +185,8 @@ private slots:
     void retryWaitShown();
     void closeDuringRun_data();
     void closeDuringRun();
+    void captchaWaitShown_data();
+    void captchaWaitShown();
 
 private:
     TestPki m_pki;
@@ -686,6 +688,57 @@ void TestAutoRunWindow::retryWaitShown()
     QCOMPARE(controlsOf(form).Label6->text(), QString::fromLatin1(entry));
     QCOMPARE(label->text(QAccessible::Name), QString::fromLatin1(entry));
     QCOMPARE(form.autoRun().AutoPos(), 1);
+}
+
+void TestAutoRunWindow::captchaWaitShown_data()
+{
+    retryWaitShown_data();
+}
+
+// A captcha stops the run on its entry: Label6 says so, for a screen reader
+// too, the words in sight before the frame's border however long the entry;
+// the view opens the captcha and the box tells what to do.
+void TestAutoRunWindow::captchaWaitShown()
+{
+    QFETCH(QByteArray, entry);
+
+    const QByteArray captcha = "http://yandex.ru/showcaptcha?retpath=somewhere";
+    ScriptedServer server([&captcha](const ScriptedServer::Request &) {
+        return Script().send("HTTP/1.1 302 Found\r\nLocation: " + captcha +
+                             "\r\nContent-Length: 0\r\n\r\n");
+    });
+    ScriptedPrompts prompts;
+    auto *browser = new FakeBrowser;
+    TForm1 form(&prompts, [browser](QWidget *parent) {
+        browser->setParent(parent);
+        return browser;
+    });
+    form.links().append(entry);
+    controlsOf(form).CheckBox1->setChecked(true);
+    controlsOf(form).LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    controlsOf(form).LabeledEdit3->setText(QString::number(server.port()));
+    controlsOf(form).LabeledEdit1->setText(QStringLiteral("10"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    controlsOf(form).Button7->click();
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.infos.size(), 1, 20000);
+    QVERIFY(prompts.infos.first().contains(QStringLiteral("капч")));
+    QVERIFY(prompts.infos.first().contains(QStringLiteral("Продолжить")));
+    QCOMPARE(prompts.errors, QStringList());
+    QCOMPARE(browser->visited, QList<QByteArray>{captcha});
+    QVERIFY(!form.links().isBad(0));
+
+    QLabel *label = controlsOf(form).Label6;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^(.*[^ ]) — нужна капча$")).match(label->text());
+    QVERIFY2(m.hasMatch(), qPrintable(label->text()));
+    if (entry.size() < 40)
+        QCOMPARE(m.captured(1), QString::fromLatin1(entry));
+    else
+        QVERIFY2(m.captured(1).endsWith(u'…'), qPrintable(label->text()));
+    QVERIFY(label->geometry().right() < controlsOf(form).Bevel2->geometry().right() - 1);
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
 }
 
 QTEST_MAIN(TestAutoRunWindow)

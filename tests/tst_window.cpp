@@ -107,7 +107,8 @@ private slots:
     void startState();
     void geometry_data();
     void geometry();
-    void httpsBoxInFreeSpace();
+    void addedBoxesInFreeSpace_data();
+    void addedBoxesInFreeSpace();
     void tabOrder();
     void returnPressesTheFocusedButton_data();
     void returnPressesTheFocusedButton();
@@ -152,6 +153,7 @@ void TestWindow::startState()
     QVERIFY(!controlsOf(w).CheckBox1->isChecked());
     QVERIFY(!controlsOf(w).CheckBox2->isChecked());
     QVERIFY(!controlsOf(w).CheckBox3->isChecked());
+    QVERIFY(!controlsOf(w).CheckBox4->isChecked());
     QVERIFY(!controlsOf(w).Timer1->enabled());
     QCOMPARE(controlsOf(w).Timer1->interval(), 5000u);
     QVERIFY(controlsOf(w).RichEdit1->isHidden());
@@ -196,6 +198,7 @@ void TestWindow::geometry_data()
     row("CheckBox1", {312, 536, 97, 17}, "Юзать прокси");
     row("CheckBox2", {312, 584, 97, 17}, "Аунтефикация");
     row("CheckBox3", {312, 560, 97, 17}, "HTTPS");
+    row("CheckBox4", {424, 400, 110, 17}, "Через браузер");
     row("Button8", {472, 473, 57, 25}, "Пауза");
     row("Button9", {536, 473, 73, 25}, "Продолжить");
     row("LabeledEdit6", {464, 442, 121, 19}, "4000");
@@ -240,19 +243,33 @@ void TestWindow::geometry()
     QCOMPARE(shown, text);
 }
 
-// The one control beyond the original window sits inside the automatic
-// run's frame and covers none of the others.
-void TestWindow::httpsBoxInFreeSpace()
+// The controls beyond the original window sit inside the automatic run's
+// frame and cover none of the others, nor each other.
+void TestWindow::addedBoxesInFreeSpace_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("HTTPS") << QStringLiteral("CheckBox3");
+    QTest::newRow("Через браузер") << QStringLiteral("CheckBox4");
+}
+
+void TestWindow::addedBoxesInFreeSpace()
+{
+    QFETCH(QString, name);
     Fixture f;
     TForm1 &w = *f.form;
-    const QRect box = controlsOf(w).CheckBox3->geometry();
+    auto *added = w.findChild<QWidget *>(name);
+    QVERIFY(added);
+    const QRect box = added->geometry();
     QVERIFY(controlsOf(w).Bevel2->geometry().contains(box));
     for (QWidget *other : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (other == controlsOf(w).CheckBox3 || other == controlsOf(w).Bevel2 || other->isHidden())
+        if (other == added || other == controlsOf(w).Bevel2 || other->isHidden())
             continue;
         QVERIFY2(!other->geometry().intersects(box), qPrintable(other->objectName()));
     }
+    // The caption fits the box.
+    auto *button = qobject_cast<QAbstractButton *>(added);
+    QVERIFY(button);
+    QVERIFY2(button->sizeHint().width() <= box.width(), qPrintable(button->text()));
 }
 
 void TestWindow::tabOrder()
@@ -260,15 +277,15 @@ void TestWindow::tabOrder()
     Fixture f;
     TForm1 &w = *f.form;
     const QList<QWidget *> expected = {
-        controlsOf(w).Button1,      controlsOf(w).Button2,           controlsOf(w).RichEdit1,
-        controlsOf(w).LabeledEdit1, controlsOf(w).BitBtn1,           controlsOf(w).CheckListBox1,
-        controlsOf(w).WebBrowser1,  controlsOf(w).Button3,           controlsOf(w).Button4,
-        controlsOf(w).Button7,      controlsOf(w).Button5,           controlsOf(w).Button6,
-        controlsOf(w).ProgressBar1, controlsOf(w).notices.RichEdit2, controlsOf(w).LabeledEdit2,
-        controlsOf(w).LabeledEdit3, controlsOf(w).LabeledEdit4,      controlsOf(w).LabeledEdit5,
-        controlsOf(w).CheckBox1,    controlsOf(w).CheckBox3,         controlsOf(w).CheckBox2,
-        controlsOf(w).Button8,      controlsOf(w).Button9,           controlsOf(w).notices.Panel1,
-        controlsOf(w).LabeledEdit6};
+        controlsOf(w).Button1,        controlsOf(w).Button2,           controlsOf(w).RichEdit1,
+        controlsOf(w).LabeledEdit1,   controlsOf(w).BitBtn1,           controlsOf(w).CheckListBox1,
+        controlsOf(w).WebBrowser1,    controlsOf(w).Button3,           controlsOf(w).Button4,
+        controlsOf(w).Button7,        controlsOf(w).Button5,           controlsOf(w).Button6,
+        controlsOf(w).ProgressBar1,   controlsOf(w).notices.RichEdit2, controlsOf(w).LabeledEdit2,
+        controlsOf(w).LabeledEdit3,   controlsOf(w).LabeledEdit4,      controlsOf(w).LabeledEdit5,
+        controlsOf(w).CheckBox1,      controlsOf(w).CheckBox3,         controlsOf(w).CheckBox4,
+        controlsOf(w).CheckBox2,      controlsOf(w).Button8,           controlsOf(w).Button9,
+        controlsOf(w).notices.Panel1, controlsOf(w).LabeledEdit6};
 
     // Follow the focus chain from the first control and keep the ones of the
     // table, in the order met.

@@ -42,8 +42,8 @@ QList<QWidget *> tabStops(const TForm1 &w)
         controlsOf(w).Button5,      controlsOf(w).Button6,       controlsOf(w).notices.RichEdit2,
         controlsOf(w).LabeledEdit2, controlsOf(w).LabeledEdit3,  controlsOf(w).LabeledEdit4,
         controlsOf(w).LabeledEdit5, controlsOf(w).CheckBox1,     controlsOf(w).CheckBox3,
-        controlsOf(w).CheckBox2,    controlsOf(w).Button8,       controlsOf(w).Button9,
-        controlsOf(w).LabeledEdit6};
+        controlsOf(w).CheckBox4,    controlsOf(w).CheckBox2,     controlsOf(w).Button8,
+        controlsOf(w).Button9,      controlsOf(w).LabeledEdit6};
 }
 
 // The stop that holds the focus: the view counts as one, whichever of its

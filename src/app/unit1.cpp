@@ -5,6 +5,7 @@
 #include "ui_unit1.h"
 
 #include "app/app_title.h"
+#include "app/browser_page_fetcher.h"
 #include "app/check_list_view.h"
 #include "app/focus_frame.h"
 #include "app/list_files.h"
@@ -30,6 +31,8 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 
 namespace pelmik
 {
@@ -116,12 +119,30 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
     m_autoRunView = std::make_unique<WindowAutoRunView>(
         AutoRunControls{ui->LabeledEdit1, ui->LabeledEdit6, ui->Label6, ui->ProgressBar1,
-                        ui->RichEdit1, m_prompts, ui->Bevel2});
+                        ui->RichEdit1, m_prompts, ui->Bevel2, WebBrowser1});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
     // Over HTTPS the run follows the search service's own redirects to its
     // results pages.
     IdHTTP1.setRedirectPolicy(isResultsAddress);
+    wireBrowserRun();
+}
+
+// The run through the view needs the real engine; a stand-in view has none,
+// and "Через браузер" then leaves the run on the HTTP client. The engine's
+// cookies go to the run, which alone knows whether they count (only those
+// of a captcha the user solves for it do).
+void TForm1::wireBrowserRun()
+{
+    m_autoRun->setCookieJar(&IdHTTP1.cookies());
+    auto *browser = qobject_cast<WebBrowser *>(WebBrowser1);
+    if (!browser)
+        return;
+    m_browserFetcher = new BrowserPageFetcher(*browser, this);
+    m_browserFetcher->setObjectName(QStringLiteral("BrowserFetcher1"));
+    m_autoRun->setBrowserFetcher(m_browserFetcher);
+    connect(browser->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
+            [this](const QNetworkCookie &cookie) { m_autoRun->acceptBrowserCookie(cookie); });
 }
 
 TForm1::~TForm1() = default;
@@ -217,8 +238,8 @@ void TForm1::layTabOrder()
     order << QList<QWidget *>{
         ui->Button3,      ui->Button4,   ui->Button7,      ui->Button5,      ui->Button6,
         ui->ProgressBar1, ui->RichEdit2, ui->LabeledEdit2, ui->LabeledEdit3, ui->LabeledEdit4,
-        ui->LabeledEdit5, ui->CheckBox1, ui->CheckBox3,    ui->CheckBox2,    ui->Button8,
-        ui->Button9,      ui->Panel1,    ui->LabeledEdit6};
+        ui->LabeledEdit5, ui->CheckBox1, ui->CheckBox3,    ui->CheckBox4,    ui->CheckBox2,
+        ui->Button8,      ui->Button9,   ui->Panel1,       ui->LabeledEdit6};
     layFocusChain(order);
 }
 
@@ -310,7 +331,9 @@ void TForm1::Button3Click()
 
 void TForm1::Button7Click()
 {
-    guarded([this] { m_autoRun->start(proxyFields(), ui->CheckBox3->isChecked()); });
+    guarded([this] {
+        m_autoRun->start(proxyFields(), ui->CheckBox3->isChecked(), ui->CheckBox4->isChecked());
+    });
 }
 
 ProxyFields TForm1::proxyFields() const

@@ -45,18 +45,36 @@ bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
     return BrowserWidget::eventFilter(watched, event);
 }
 
-void WebBrowser::navigate(const QByteArray &url)
+QWebEnginePage *WebBrowser::page() const
 {
-    // A refused address leaves the view on the page it shows. An over-long
-    // one is told from its bytes, before anything is built of it.
+    return m_view->page();
+}
+
+QUrl WebBrowser::target(const QByteArray &url)
+{
+    // An over-long address is told from its bytes, before anything is built
+    // of it.
     const QString tooLong = lengthRefusal(browserAddressLength(url));
     if (!tooLong.isEmpty())
         throw Exception(tooLong);
-    const QUrl target = browserUrl(url);
+    QUrl target = browserUrl(url);
     const QString refusal = browserRefusal(target);
     if (!refusal.isEmpty())
         throw Exception(refusal);
-    m_view->load(target);
+    return target;
+}
+
+bool WebBrowser::shows(const QByteArray &address) const
+{
+    return !m_view->url().isEmpty() && m_view->url() == browserUrl(address);
+}
+
+void WebBrowser::navigate(const QByteArray &url)
+{
+    // A refused address leaves the view on the page it shows.
+    const QUrl to = target(url);
+    emit navigating();
+    m_view->load(to);
 }
 
 } // namespace pelmik

@@ -3,8 +3,10 @@
 
 #include "app/window_auto_run_view.h"
 
+#include "app/browser_widget.h"
 #include "app/rich_edit.h"
 #include "runtime/display_text.h"
+#include "runtime/errors.h"
 #include "runtime/prompts.h"
 
 #include <QCoreApplication>
@@ -35,12 +37,16 @@ void WindowAutoRunView::showEntry(const QByteArray &entry)
     m_controls.entry->adjustSize();
 }
 
-// An entry runs on beneath the frame's border, which would hide the wait
-// behind a long one: the entry gives way, so that the wait stays in sight.
+// An entry runs on beneath the frame's border, which would hide what the run
+// waits for behind a long one: the entry gives way, so that the wait stays in sight.
 void WindowAutoRunView::showRetryWait(const QByteArray &entry, int secondsLeft)
 {
+    showEntryWith(entry, QStringLiteral(" — повтор через %1 с").arg(secondsLeft));
+}
+
+void WindowAutoRunView::showEntryWith(const QByteArray &entry, const QString &wait)
+{
     QLabel *label = m_controls.entry;
-    const QString wait = QStringLiteral(" — повтор через %1 с").arg(secondsLeft);
     QString shown = clippedDisplayText(entry);
     if (const QWidget *frame = m_controls.entryFrame) {
         const QFontMetrics metrics = label->fontMetrics();
@@ -51,6 +57,32 @@ void WindowAutoRunView::showRetryWait(const QByteArray &entry, int secondsLeft)
     }
     label->setText(shown + wait);
     label->adjustSize();
+}
+
+// Shown as the countdown is, and kept until the run goes on: the entry gives
+// way to the words at the frame's border. A screen reader reads the label's
+// text as its name.
+void WindowAutoRunView::showCaptchaWait(const QByteArray &entry)
+{
+    showEntryWith(entry, QStringLiteral(" — нужна капча"));
+}
+
+// A run through the view stops with the captcha already in it: loaded
+// again, it would come with a new picture, maybe under the user's typing.
+void WindowAutoRunView::openCaptcha(const QByteArray &address)
+{
+    if (!m_controls.browser || m_controls.browser->shows(address))
+        return;
+    try {
+        m_controls.browser->navigate(address);
+    } catch (const Exception &e) {
+        m_controls.prompts->showError(e.message());
+    }
+}
+
+void WindowAutoRunView::showCaptchaNotice(const QString &text)
+{
+    m_controls.prompts->showInfo(text);
 }
 
 // A progress bar holds its position within its range: a new, shorter list

@@ -141,11 +141,17 @@ def main():
               f"list lines' descriptions: {[i.description for i in items]}")
         check(all("Toggle" in actions(i) for i in items), "a line without its toggle")
 
-        # The automatic run's "HTTPS" box says what it is and what it does.
+        # The automatic run's "HTTPS" and "Через браузер" boxes say what they are
+        # and what they do.
         https = find(window, "check box", "HTTPS")
         check(https is not None and https.description == "Автопроверка по HTTPS" and
               pyatspi.STATE_FOCUSABLE in states(https) and
               pyatspi.STATE_CHECKED not in states(https), "the HTTPS box")
+        browser_run = find(window, "check box", "Через браузер")
+        check(browser_run is not None and
+              browser_run.description == "Автопроверка через окно браузера" and
+              pyatspi.STATE_FOCUSABLE in states(browser_run) and
+              pyatspi.STATE_CHECKED not in states(browser_run), "the browser run's box")
 
         # The view: named all the way down to the page.
         view = find(window, "filler", "Окно браузера")

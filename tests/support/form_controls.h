@@ -59,6 +59,7 @@ struct Form1Controls {
           CheckBox1(formControl<QCheckBox>(w, "CheckBox1")),
           CheckBox2(formControl<QCheckBox>(w, "CheckBox2")),
           CheckBox3(formControl<QCheckBox>(w, "CheckBox3")),
+          CheckBox4(formControl<QCheckBox>(w, "CheckBox4")),
           Bevel1(formControl<QFrame>(w, "Bevel1")), Bevel2(formControl<QFrame>(w, "Bevel2")),
           Label1(formControl<QLabel>(w, "Label1")), Label2(formControl<QLabel>(w, "Label2")),
           Label3(formControl<QLabel>(w, "Label3")), Label4(formControl<QLabel>(w, "Label4")),
@@ -85,7 +86,7 @@ struct Form1Controls {
     QListView *CheckListBox1;
     BrowserWidget *WebBrowser1;
     QProgressBar *ProgressBar1;
-    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3;
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4;
     QFrame *Bevel1, *Bevel2;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
     Notices notices;

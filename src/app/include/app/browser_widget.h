@@ -19,6 +19,13 @@ class BrowserWidget : public QWidget, public BrowserView
 public:
     using QWidget::QWidget;
 
+    // Whether the view shows, or is loading, the page at this address.
+    virtual bool shows(const QByteArray &address) const
+    {
+        Q_UNUSED(address);
+        return false;
+    }
+
 signals:
     // A widget inside the view that takes the focus has been made, at the end
     // of the window's focus chain; the window lays its tab order again.

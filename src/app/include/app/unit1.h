@@ -24,6 +24,7 @@ namespace pelmik
 {
 
 class AutoRun;
+class BrowserPageFetcher;
 class IntervalTimer;
 class LinkList;
 class ListFiles;
@@ -73,6 +74,7 @@ private:
     void addManualCheckKeys();
     void layTabOrder();
     void wireEvents();
+    void wireBrowserRun();
     // The proxy fields as they stand, handed to the run at "Старт автомата".
     ProxyFields proxyFields() const;
     // Runs one handler's work; a failure ends it and goes to the error box.
@@ -91,6 +93,9 @@ private:
     std::unique_ptr<ListFiles> m_files;
     std::unique_ptr<ManualCheck> m_manual;
     std::unique_ptr<WindowAutoRunView> m_autoRunView;
+    // A child of the window, "BrowserFetcher1", gone after the run that
+    // holds it; none with a stand-in view.
+    BrowserPageFetcher *m_browserFetcher = nullptr;
     std::unique_ptr<AutoRun> m_autoRun;
 };
 

@@ -8,6 +8,8 @@
 
 #include "app/browser_widget.h"
 
+class QUrl;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -26,8 +28,18 @@ public:
     // for it included, throws Exception with its description and navigates
     // nothing.
     void navigate(const QByteArray &url) override;
+    bool shows(const QByteArray &address) const override;
+
+    // What navigate() hands the view for url; throws as navigate() does.
+    static QUrl target(const QByteArray &url);
 
     QWebEngineView *view() const { return m_view; }
+    QWebEnginePage *page() const;
+    QWebEngineProfile *profile() const { return m_profile; }
+
+signals:
+    // The manual check is about to take the view to another page.
+    void navigating();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The automatic run's view of the main window: the delay edits it reads,
-// Label6, the progress bar, the hidden page box and the boxes. It is handed just those controls,
+// Label6, the progress bar, the hidden page box, the boxes and the browser
+// view. It is handed just those controls,
 // not the window, so it cannot reach anything else of it.
 #pragma once
 
@@ -16,6 +17,7 @@ class QWidget;
 namespace pelmik
 {
 
+class BrowserWidget;
 class Prompts;
 class TRichEdit;
 
@@ -29,6 +31,8 @@ struct AutoRunControls {
     // Bevel2: a back-off's countdown stays inside its border, where the
     // label is not covered.
     QWidget *entryFrame;
+    // WebBrowser1, which opens the captcha page.
+    BrowserWidget *browser = nullptr;
 };
 
 class WindowAutoRunView : public AutoRunView
@@ -46,9 +50,15 @@ public:
     QByteArrayView storedPage() const override;
     void showCompletion(const QString &text) override;
     void showError(const QString &message) override;
+    void showCaptchaWait(const QByteArray &entry) override;
+    void openCaptcha(const QByteArray &address) override;
+    void showCaptchaNotice(const QString &text) override;
     void deliverWaitingInput() override;
 
 private:
+    // The entry and what the run waits for, the entry giving way to it.
+    void showEntryWith(const QByteArray &entry, const QString &wait);
+
     AutoRunControls m_controls;
 };
 

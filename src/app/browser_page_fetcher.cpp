@@ -1,0 +1,235 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "app/browser_page_fetcher.h"
+
+#include "app/web_browser.h"
+#include "check/captcha.h"
+#include "http/http_errors.h"
+#include "runtime/display_text.h"
+#include "runtime/errors.h"
+
+#include <QAuthenticator>
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <optional>
+#include <utility>
+
+namespace pelmik
+{
+
+namespace
+{
+
+const QString Interrupted = QStringLiteral("Загрузка прервана");
+const QString NotLoaded = QStringLiteral("Страница не загрузилась: ");
+const QString Redirected = QStringLiteral("Поиск перенаправил на ");
+
+// How long a change of proxy waits for the engine to take it.
+constexpr int AnnounceWaitMs = 3000;
+constexpr int SettleMs = 200;
+
+// The engine's end of a load that another took the place of (net::ERR_ABORTED).
+bool isAborted(const QWebEngineLoadingInfo &info)
+{
+    return info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain &&
+           info.errorCode() == -3;
+}
+
+} // namespace
+
+// One fetch's state. The engine answers toHtml() whenever it is done, maybe
+// after the fetch gave up: the callback holds this, not the fetch's stack.
+struct BrowserPageFetcher::Wait {
+    enum class End { None, Done, Cancelled, Interrupted, TimedOut };
+
+    QEventLoop loop;
+    End end = End::None;
+    // The load has succeeded or failed.
+    bool ended = false;
+    bool loaded = false;
+    QUrl finalAddress;
+    QString failure;
+    std::optional<QString> html;
+
+    void finish(End how)
+    {
+        if (end != End::None)
+            return;
+        end = how;
+        loop.quit();
+    }
+};
+
+BrowserPageFetcher::BrowserPageFetcher(WebBrowser &browser, QObject *parent)
+    : QObject(parent), m_browser(browser)
+{
+    connect(browser.page(), &QWebEnginePage::proxyAuthenticationRequired, this,
+            &BrowserPageFetcher::answerProxy);
+}
+
+BrowserPageFetcher::~BrowserPageFetcher()
+{
+    cancel();
+}
+
+void BrowserPageFetcher::cancel()
+{
+    if (m_wait)
+        m_wait->finish(Wait::End::Cancelled);
+}
+
+// The engine has one proxy for the whole program: Qt's application proxy.
+// The HTTP client's proxy, once applied, stays for the program's run; so
+// does the engine's, and the manual check goes through it as well.
+void BrowserPageFetcher::applyProxy(const ProxyParams &proxy, Wait &wait)
+{
+    m_proxy = proxy;
+    if (proxy.ProxyServer.isEmpty())
+        return;
+    const QNetworkProxy wanted(QNetworkProxy::HttpProxy, QString::fromUtf8(proxy.ProxyServer),
+                               checkedProxyPort(proxy.ProxyPort));
+    if (QNetworkProxy::applicationProxy() == wanted)
+        return;
+    QNetworkProxy::setApplicationProxy(wanted);
+    announceProxy(wait);
+}
+
+// The engine looks at the application proxy only when a request asks which
+// proxy to use, and the answer counts from the requests after it on: the
+// first load after a change would still go the old way, the query uncovered.
+// So a request of no interest asks first, to a loopback listener of this
+// fetcher's own, which the engine reaches without a proxy; once it has come,
+// the new proxy is given a moment to reach the engine's network service.
+void BrowserPageFetcher::announceProxy(Wait &wait)
+{
+    QTcpServer listener;
+    listener.setProxy(QNetworkProxy::NoProxy);
+    if (!listener.listen(QHostAddress::LocalHost))
+        return;
+    QWebEnginePage asker(m_browser.profile());
+    // The fetch's own loop: "Пауза", the manual check and the deadline end
+    // this wait as they end the load's.
+    QTimer enough;
+    enough.setSingleShot(true);
+    connect(&enough, &QTimer::timeout, &wait.loop, &QEventLoop::quit);
+    connect(&listener, &QTcpServer::newConnection, &enough, [&enough] { enough.start(SettleMs); });
+    enough.start(AnnounceWaitMs);
+    asker.load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(listener.serverPort())));
+    if (wait.end == Wait::End::None)
+        wait.loop.exec();
+}
+
+// Only the proxy the run applied is answered, and only with its own fields;
+// a site asking for credentials is left to fail.
+void BrowserPageFetcher::answerProxy(const QUrl &requestUrl, QAuthenticator *authenticator,
+                                     const QString &proxyHost)
+{
+    Q_UNUSED(requestUrl);
+    if (!m_proxy.BasicAuthentication || m_proxy.ProxyServer.isEmpty() ||
+        proxyHost.compare(QString::fromUtf8(m_proxy.ProxyServer), Qt::CaseInsensitive) != 0)
+        return;
+    authenticator->setUser(displayText(m_proxy.ProxyUsername));
+    authenticator->setPassword(displayText(m_proxy.ProxyPassword));
+}
+
+void BrowserPageFetcher::await(Wait &wait)
+{
+    if (wait.end == Wait::End::None)
+        wait.loop.exec();
+    const Wait::End end = std::exchange(wait.end, Wait::End::None);
+    switch (end) {
+    case Wait::End::Done:
+        return;
+    case Wait::End::Interrupted:
+        // The view is on its way to the manual check's page: left alone.
+        throw Exception(Interrupted);
+    case Wait::End::TimedOut:
+        m_browser.page()->triggerAction(QWebEnginePage::Stop);
+        throw ESocketError::timedOut();
+    case Wait::End::Cancelled:
+    case Wait::End::None: // the program is ending: every loop was told to
+        m_browser.page()->triggerAction(QWebEnginePage::Stop);
+        throw Exception(Interrupted);
+    }
+}
+
+QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &proxy)
+{
+    // Only a tick fetches, and ticks do not nest.
+    if (m_wait)
+        throw Exception(Interrupted);
+    const QUrl target = WebBrowser::target(url);
+
+    QWebEnginePage *page = m_browser.page();
+    const auto wait = std::make_shared<Wait>();
+    m_wait = wait;
+    QObject listening;
+    const auto done = qScopeGuard([this] { m_wait.reset(); });
+    connect(&m_browser, &WebBrowser::navigating, &listening,
+            [w = wait.get()] { w->finish(Wait::End::Interrupted); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    connect(&deadline, &QTimer::timeout, &listening,
+            [w = wait.get()] { w->finish(Wait::End::TimedOut); });
+    deadline.start(m_deadlineMs);
+
+    applyProxy(proxy, *wait);
+    if (wait->end != Wait::End::None)
+        await(*wait);
+
+    // A load the view had under way ends as stopped or aborted once this
+    // one takes its place, maybe only after this one has begun (and stopping
+    // it first would stop this one as well, the engine's stop coming late):
+    // this load's end is the first success or failure other than those.
+    connect(page, &QWebEnginePage::loadingChanged, &listening,
+            [w = wait.get()](const QWebEngineLoadingInfo &info) {
+                if (w->ended || info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
+                    info.status() == QWebEngineLoadingInfo::LoadStoppedStatus || isAborted(info))
+                    return;
+                w->ended = true;
+                w->finalAddress = info.url();
+                w->loaded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+                if (!w->loaded) {
+                    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+                        w->failure = QStringLiteral("HTTP %1").arg(info.errorCode());
+                    else if (!info.errorString().isEmpty())
+                        w->failure = info.errorString();
+                    else
+                        w->failure = QStringLiteral("код %1").arg(info.errorCode());
+                }
+                w->finish(Wait::End::Done);
+            });
+
+    page->load(target);
+    await(*wait);
+
+    // A captcha is told by where the load ended, whether or not its page
+    // came: the view shows it either way.
+    if (isCaptchaAddress(wait->finalAddress))
+        throw CaptchaRequired(wait->finalAddress.toEncoded());
+    if (!wait->loaded)
+        throw Exception(NotLoaded + wait->failure);
+
+    page->toHtml([wait](const QString &html) {
+        wait->html = html;
+        wait->finish(Wait::End::Done);
+    });
+    await(*wait);
+    const QByteArray html = wait->html.value_or(QString()).toUtf8();
+
+    if (isCaptchaPage(html))
+        throw CaptchaRequired(wait->finalAddress.toEncoded());
+    if (!isResultsPath(wait->finalAddress.path(QUrl::FullyEncoded).toUtf8()))
+        throw Exception(Redirected + clippedDisplayText(wait->finalAddress.toEncoded()));
+    return html;
+}
+
+} // namespace pelmik

@@ -1,0 +1,67 @@
+// SPDX-FileCopyrightText: 2026 The Pelmik developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The automatic run's second way to fetch a page: through the browser view's
+// engine, which follows the service's redirects, runs its scripts and keeps
+// its cookies as a browser does. The tick waits for the load in an event loop
+// of its own, so the window stays live meanwhile: "Пауза" stops the load
+// (cancel()), and the manual check's "Начать" or "Далее" takes the view away
+// from it; either ends the fetch as a failure, never as a page.
+//
+// Only a page on one of the service's results paths counts; a captcha, by
+// its address or by its form, throws CaptchaRequired with the address the
+// load ended on.
+#pragma once
+
+#include "http/http_client.h"
+#include "http/page_fetcher.h"
+#include "http/proxy_params.h"
+
+#include <QObject>
+#include <memory>
+
+class QAuthenticator;
+class QUrl;
+
+namespace pelmik
+{
+
+class WebBrowser;
+
+class BrowserPageFetcher : public QObject, public PageFetcher
+{
+    Q_OBJECT
+public:
+    explicit BrowserPageFetcher(WebBrowser &browser, QObject *parent = nullptr);
+    ~BrowserPageFetcher() override;
+
+    // Loads url in the view and gives the page's HTML as the engine
+    // serialises the document, in UTF-8. With a proxy, the whole engine goes
+    // through it from here on: the manual check in the view too.
+    QByteArray fetch(const QByteArray &url, const ProxyParams &proxy) override;
+    void cancel() override;
+
+    // The whole fetch, load and serialisation, ends this long after it began;
+    // tests shorten it.
+    void setDeadline(int ms) { m_deadlineMs = ms; }
+    int deadline() const { return m_deadlineMs; }
+
+private:
+    struct Wait;
+    void applyProxy(const ProxyParams &proxy, Wait &wait);
+    void announceProxy(Wait &wait);
+    void answerProxy(const QUrl &requestUrl, QAuthenticator *authenticator,
+                     const QString &proxyHost);
+    // Runs the wait's loop until it ends; throws when it ended otherwise
+    // than by the step it waited for.
+    void await(Wait &wait);
+
+    WebBrowser &m_browser;
+    // The fetch under way, if any.
+    std::shared_ptr<Wait> m_wait;
+    int m_deadlineMs = HttpClient::DefaultFetchDeadlineMs;
+    // The proxy the engine was last sent through, with its credentials.
+    ProxyParams m_proxy;
+};
+
+} // namespace pelmik
