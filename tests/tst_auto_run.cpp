@@ -214,6 +214,8 @@ private slots:
     void pressDuringACancellableFetch();
     void captchaWithTheRealClient_data();
     void captchaWithTheRealClient();
+    void listChangedDuringAFetch_data();
+    void listChangedDuringAFetch();
 };
 
 void TestAutoRun::pacing_data()
@@ -1490,6 +1492,56 @@ void TestAutoRun::captchaWithTheRealClient()
         QCOMPARE(links.isBad(1), false);
     }
     QVERIFY(view.errors.isEmpty());
+}
+
+// A Clear or a Load while the browser view loads an entry's page: the page
+// is the old entry's, so it marks nothing, opens no box and counts as no
+// failure; the next tick asks what stands at AutoPos now.
+void TestAutoRun::listChangedDuringAFetch_data()
+{
+    QTest::addColumn<QByteArrayList>("listAfter");
+    QTest::addColumn<QString>("error"); // of the next tick, empty for none
+
+    QTest::newRow("cleared") << QByteArrayList{} << "List index out of bounds (1)";
+    QTest::newRow("loaded anew, same length")
+        << QByteArrayList{"new0.example", "new1.example", "new2.example"} << "";
+    QTest::newRow("loaded anew, shorter")
+        << QByteArrayList{"new0.example"} << "List index out of bounds (1)";
+}
+
+void TestAutoRun::listChangedDuringAFetch()
+{
+    QFETCH(QByteArrayList, listAfter);
+    QFETCH(QString, error);
+
+    Fixture f;
+    CancellableFetcher browser;
+    f.run.setBrowserFetcher(&browser);
+    f.run.start(f.view.proxy, false, true);
+    f.run.tick();
+    QCOMPARE(f.run.AutoPos(), 1);
+
+    browser.duringFetch = [&] {
+        f.links.clear();
+        for (const QByteArray &entry : listAfter)
+            f.links.append(entry);
+    };
+    f.run.tick();
+    QCOMPARE(browser.cancels, 0);
+    QCOMPARE(f.run.AutoPos(), 1);
+    QCOMPARE(f.run.failedFetchesInARow(), 0);
+    QCOMPARE(f.marks(), QList<bool>(listAfter.size(), false));
+    QCoreApplication::processEvents();
+    QVERIFY(f.view.errors.isEmpty());
+
+    f.run.tick();
+    if (error.isEmpty()) {
+        QCOMPARE(browser.urls.last(), MakeQueryUrl(listAfter[1]));
+        QCOMPARE(f.marks(), (QList<bool>{false, true, false}));
+    } else {
+        expectQueuedError(f, error);
+        QCOMPARE(browser.urls.size(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAutoRun)

@@ -290,6 +290,11 @@ bool AutoRun::acceptBrowserCookie(const QNetworkCookie &cookie)
     return m_cookieJar->insert(cookie, m_captchaHost);
 }
 
+bool AutoRun::entryStillAt(qint32 position, const QByteArray &entry) const
+{
+    return position < m_links.count() && m_links.text(position) == entry;
+}
+
 AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
 {
     try {
@@ -309,6 +314,12 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
                   captchaAddress);
     if (end != TickEnd::Judged)
         return end;
+    // A fetch that lets events through (the browser view's) can outlast a
+    // Clear or a Load: its page then answers for an address that no longer
+    // stands at AutoPos, and marking would put that verdict on another one.
+    // The page is dropped, and the next tick asks what stands there now.
+    if (!entryStillAt(m_autoPos, m_entry))
+        return TickEnd::Cancelled;
     m_failedFetches = 0;
     m_view.storePage(page);
     if (!hasMarker(m_view.storedPage()))

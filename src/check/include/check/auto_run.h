@@ -180,6 +180,7 @@ private:
         Captcha,   // the service asked for a captcha
         Cancelled, // "Пауза" or "Старт автомата" came during the fetch
     };
+    bool entryStillAt(qint32 position, const QByteArray &entry) const;
     TickEnd runTick(QByteArray &captchaAddress);
     QByteArray fetchPage(const QByteArray &query, TickEnd &end, QByteArray &captchaAddress);
     void stopOnCaptcha(const QByteArray &address);
