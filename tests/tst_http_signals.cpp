@@ -134,6 +134,7 @@ const char ChildSwitch[] = "--fetch-with-quit-on-signals";
 // ends as the program does.
 int fetchAsTheProgramDoes(int argc, char **argv)
 {
+    pelmik::takeTerminationSignals();
     QCoreApplication app(argc, argv);
     pelmik::quitOnTerminationSignals(app);
     HttpClient client;
