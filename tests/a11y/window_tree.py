@@ -110,12 +110,13 @@ def main():
              find(a, "list", "Список ссылок")), None))
         window = find(app, "filler", "Pelmik 1.02")
 
-        # Load the list through the file dialog, as a screen reader user would.
+        # Load the list through the file dialog, as a screen reader user would;
+        # Qt's own dialog speaks Russian too.
         do_action(find(window, "push button", "Загрузить URLs"), "Press")
         dialog = wait_for("the file dialog", lambda: find(app, "dialog"))
-        wait_for("the file name field", lambda: find(dialog, "text", "File name:")) \
+        wait_for("the file name field", lambda: find(dialog, "text", "Имя файла:")) \
             .queryEditableText().setTextContents(links)
-        do_action(find(dialog, "push button", "Open"), "Press")
+        do_action(find(dialog, "push button", "Открыть"), "Press")
         the_list = find(window, "list", "Список ссылок")
         wait_for("the loaded list", lambda: the_list.childCount == len(ENTRIES))
 
