@@ -135,20 +135,25 @@ PELMIK_VECTOR_CLONES Census census(QByteArrayView bytes, bool query)
     Block lane;
     for (int i = 0; i < BlockSize; ++i)
         lane[i] = static_cast<unsigned char>(i);
-    const Block queryOnly = query ? ~Block{} : Block{};
     qsizetype blocks = 0;
     forEachBlock(
         bytes, [&](const Block &c, const unsigned char *at,
                    qsizetype real) __attribute__((always_inline)) {
             addFaults(faults, c, at);
             using Signed = signed char __attribute__((vector_size(BlockSize)));
-            // Signed, every byte from 0x80 up is below 0x21 with the blanks and
-            // control bytes; 0x7B to 0x7F but "~" are "{|}" and DEL.
+            // Signed, every byte from 0x80 up is below 0x21 with the blanks
+            // and control bytes; 0x7B to 0x7F but "~" are "{|}" and DEL. One
+            // comparison takes two bytes that differ in one bit: "<" and ">"
+            // (0x3C, 0x3E), "\\" and "^" (0x5C, 0x5E), '"' and "#" (0x22,
+            // 0x23); "%" and "&" (0x25, 0x26) are a range.
             const Block isPercent = Block(c == '%');
-            Block three = Block(Signed(c) < 0x21) | (Block(c >= 0x7B) & Block(c != '~')) |
-                          Block(c == '"') | Block(c == '<') | Block(c == '>') | Block(c == '\\') |
-                          Block(c == '^') | Block(c == '`') | isPercent |
-                          (queryOnly & (Block(c == '#') | Block(c == '+') | Block(c == '&')));
+            const Block pairs = c | 2;
+            Block three = Block(Signed(c) < 0x21) | (Block(Signed(c) > 0x7A) & ~Block(c == '~')) |
+                          Block(pairs == '>') | Block(pairs == '^') | Block(c == '`');
+            if (query)
+                three |= Block((c | 1) == '#') | Block(Block(c - '%') < 2) | Block(c == '+');
+            else
+                three |= Block(c == '"') | isPercent;
             if (real < BlockSize)
                 three &= Block(lane < static_cast<unsigned char>(real));
             counts -= three;
