@@ -740,6 +740,9 @@ public:
         if (goodBytes < 9 * Lines / 3 || badBytes < 9 * Lines / 3)
             qFatal("half the list is not marked");
         onGui([&] { w.setSaveName(m_dir + QStringLiteral("/good.txt")); });
+        // Each export and each of its floors starts with the writes before
+        // it on disk: the kernel slows a write down behind a backlog.
+        ::sync();
         measure(
             results, QStringLiteral("export good 1M, half marked"),
             [&] { click(onGui([&] { return centreOf(w.exportGood); })); },
@@ -747,6 +750,7 @@ public:
         if (w.floor)
             exportFloors(results, QStringLiteral("good"), w, m_dir + QStringLiteral("/good.txt"));
         onGui([&] { w.setSaveName(m_dir + QStringLiteral("/bad.txt")); });
+        ::sync();
         measure(
             results, QStringLiteral("export bad 1M, half marked"),
             [&] { click(onGui([&] { return centreOf(w.exportBad); })); },
@@ -878,6 +882,7 @@ private:
         const QString path = exported + QStringLiteral(".floor");
         const QByteArray listBytes = onGui([&] { return w.listBytes(); });
         for (const bool read : {false, true}) {
+            ::sync();
             onGui([&] {
                 *w.floorWork = [bytes, path, list = read ? listBytes : QByteArray()] {
                     if (!std::memchr(list.data(), '\x01', size_t(list.size())))
