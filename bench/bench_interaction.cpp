@@ -879,6 +879,9 @@ private:
                       const QString &exported)
     {
         const QByteArray bytes = readAll(exported);
+        // Every write goes into pages the one before gave back, as the
+        // export's own did: a write into memory never used before costs more.
+        QFile::remove(exported);
         const QString path = exported + QStringLiteral(".floor");
         const QByteArray listBytes = onGui([&] { return w.listBytes(); });
         for (const bool read : {false, true}) {
