@@ -537,6 +537,38 @@ void TestLinkFile::exportBytes_data()
     QTest::newRow("entry longer than a write block")
         << Entries{"a.example", longText, "b.example"} << QList<int>{} << false
         << "http://a.example\r\nhttp://" + longText + "\r\nhttp://b.example\r\n";
+
+    // Lines are gathered in blocks of 1 MB: lines that fill a block to the
+    // byte, one byte more, and a line of a whole block or more.
+    const auto line = [](const QByteArray &text) { return "http://" + text + "\r\n"; };
+    const qsizetype block = 1 << 20;
+    const QByteArray first(block - 9 - 20, 'f');
+    const QByteArray fills(20 - 9, 'g'), overflows(20 - 8, 'o');
+    QTest::newRow("lines fill a block to the byte")
+        << Entries{first, fills, "c.example"} << QList<int>{} << false
+        << line(first) + line(fills) + line("c.example");
+    QTest::newRow("the last line one byte over the block")
+        << Entries{first, overflows, "c.example"} << QList<int>{} << false
+        << line(first) + line(overflows) + line("c.example");
+    const QByteArray wholeBlock(block - 9, 'w'), overBlock(block - 8, 'v');
+    QTest::newRow("a line of a whole block, then one byte longer")
+        << Entries{"a.example", wholeBlock, "b.example", overBlock, "c.example"} << QList<int>{}
+        << false
+        << line("a.example") + line(wholeBlock) + line("b.example") + line(overBlock) +
+               line("c.example");
+    // Marks in irregular runs, over several blocks.
+    Entries many;
+    QList<int> marked;
+    QByteArray good, bad;
+    for (int i = 0; i < 60000; ++i) {
+        many << "site" + QByteArray::number(i) + ".example/" + QByteArray(i % 41, 'p');
+        const bool isBad = (i * 7 / 3) % 5 < 2 || i % 11 == 0;
+        if (isBad)
+            marked << i;
+        (isBad ? bad : good) += line(many.last());
+    }
+    QTest::newRow("good of 60000 across blocks") << many << marked << false << good;
+    QTest::newRow("bad of 60000 across blocks") << many << marked << true << bad;
 }
 
 void TestLinkFile::exportBytes()

@@ -20,6 +20,8 @@ private slots:
     void browserUrl();
     void browserRefusal_data();
     void browserRefusal();
+    void lengthOfLongEntries_data();
+    void lengthOfLongEntries();
 };
 
 namespace
@@ -152,6 +154,42 @@ void TestQueryUrl::browserRefusal()
     const QUrl url = ::browserUrl(address);
     if (url.isValid())
         QCOMPARE(browserAddressLength(address), url.toEncoded().size());
+}
+
+// The lengths counted a block of 32 bytes at a time, against the addresses
+// QUrl makes: every byte value among UTF-8 letters and among Windows-1251
+// ones, escapes on each side of a block's edge, and entries long enough that
+// the count goes on past its first 255 blocks.
+void TestQueryUrl::lengthOfLongEntries_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+
+    QByteArray utf8Letters, cp1251Letters;
+    for (int c = 0; c < 128; ++c) {
+        utf8Letters += char(c) + QByteArray("\xd1\x8f");
+        cp1251Letters += char(c) + QByteArray("\xff");
+    }
+    QTest::newRow("every ASCII byte among UTF-8 letters") << utf8Letters;
+    QTest::newRow("every ASCII byte among Windows-1251 letters") << cp1251Letters;
+    QByteArray edges;
+    for (qsizetype at = 26; at <= 36; ++at)
+        edges += QByteArray(at, 'a') + "%41%4%%7e%" + QByteArray(at, 'b') + "%4a%";
+    QTest::newRow("escapes across the blocks' edges") << edges;
+    QTest::newRow("letter cut off at the end") << QByteArray(40, 'a') + "\xd0";
+    const QByteArray mixed = "a.example/страница-σελίδα-页面-صفحة-עמוד/ #+&%20";
+    QTest::newRow("several scripts, 12 KB") << mixed.repeated(12000 / mixed.size());
+    QTest::newRow("Windows-1251 after 12 KB of UTF-8")
+        << mixed.repeated(12000 / mixed.size()) + "\xef\xf0";
+}
+
+void TestQueryUrl::lengthOfLongEntries()
+{
+    QFETCH(QByteArray, entry);
+    const QByteArray address = MakeQueryUrl(entry);
+    const QUrl url = ::browserUrl(address);
+    QVERIFY2(url.isValid(), qPrintable(url.errorString()));
+    QCOMPARE(queryAddressLength(entry), url.toEncoded().size());
+    QCOMPARE(browserAddressLength(address), url.toEncoded().size());
 }
 
 QTEST_GUILESS_MAIN(TestQueryUrl)

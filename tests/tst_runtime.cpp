@@ -31,6 +31,8 @@ private slots:
     void randomDraws();
     void displayText_data();
     void displayText();
+    void utf8Rule_data();
+    void utf8Rule();
     void clippedDisplayText_data();
     void clippedDisplayText();
 };
@@ -270,6 +272,65 @@ void TestRuntime::displayText()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(::displayText(bytes), text);
+}
+
+// The rule's choice, judged a block of bytes at a time: every kind of
+// sequence, valid or not, at the start, on each side of a block's edge and at
+// the end of longer text, in Latin and in Cyrillic letters.
+void TestRuntime::utf8Rule_data()
+{
+    QTest::addColumn<QByteArray>("sequence");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("ascii") << QByteArray("a") << true;
+    QTest::newRow("two bytes") << QByteArray("\xd0\xbf") << true;
+    QTest::newRow("three bytes") << QByteArray("\xe4\xb8\xad") << true;
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << true;
+    QTest::newRow("lowest two-byte") << QByteArray("\xc2\x80") << true;
+    QTest::newRow("overlong two-byte, C0") << QByteArray("\xc0\xaf") << false;
+    QTest::newRow("overlong two-byte, C1") << QByteArray("\xc1\xbf") << false;
+    QTest::newRow("lowest three-byte") << QByteArray("\xe0\xa0\x80") << true;
+    QTest::newRow("overlong three-byte") << QByteArray("\xe0\x9f\xbf") << false;
+    QTest::newRow("last before the surrogates") << QByteArray("\xed\x9f\xbf") << true;
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
+    QTest::newRow("noncharacter U+FFFF") << QByteArray("\xef\xbf\xbf") << true;
+    QTest::newRow("lowest four-byte") << QByteArray("\xf0\x90\x80\x80") << true;
+    QTest::newRow("overlong four-byte") << QByteArray("\xf0\x8f\xbf\xbf") << false;
+    QTest::newRow("U+10FFFF") << QByteArray("\xf4\x8f\xbf\xbf") << true;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+    QTest::newRow("F5 lead") << QByteArray("\xf5\x80\x80\x80") << false;
+    QTest::newRow("FF byte") << QByteArray("\xff") << false;
+    QTest::newRow("lone continuation") << QByteArray("\x80") << false;
+    QTest::newRow("two-byte lead alone") << QByteArray("\xd0") << false;
+    QTest::newRow("three-byte cut short") << QByteArray("\xe4\xb8") << false;
+    QTest::newRow("four-byte cut short") << QByteArray("\xf0\x9f\x98") << false;
+    QTest::newRow("one continuation too many") << QByteArray("\xd0\xbf\xbf") << false;
+    QTest::newRow("lead inside a sequence") << QByteArray("\xe4\xd0\xbf") << false;
+    QTest::newRow("Windows-1251") << QByteArray("\xef\xf0") << false;
+}
+
+void TestRuntime::utf8Rule()
+{
+    QFETCH(QByteArray, sequence);
+    QFETCH(bool, valid);
+    // 32 and 64 bytes are edges of the blocks, and text is looked at in
+    // stretches of 2048 bytes; the Cyrillic text is cut between its two-byte
+    // letters only.
+    const struct {
+        QByteArray text;
+        QList<qsizetype> cuts;
+    } texts[] = {{QByteArray(80, 'a'), {0, 1, 29, 30, 31, 32, 33, 61, 62, 63, 64, 65}},
+                 {QByteArray("\xd0\xbf").repeated(40), {0, 2, 28, 30, 32, 34, 60, 62, 64}},
+                 {QByteArray("\xd0\xbf").repeated(2500), {2046, 2048, 4096, 4998}}};
+    for (const auto &[text, cuts] : texts) {
+        for (qsizetype at : cuts) {
+            const QByteArray inside = text.left(at) + sequence + text.mid(at);
+            QVERIFY2(isUtf8Text(inside) == valid, qPrintable("inside at " + QString::number(at)));
+            const QByteArray atEnd = text.left(at) + sequence;
+            QVERIFY2(isUtf8Text(atEnd) == valid,
+                     qPrintable("at the end of " + QString::number(at)));
+        }
+    }
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include "check/query_url.h"
 #include "runtime/display_text.h"
 #include "runtime/hex_digit.h"
+#include "runtime/utf8_blocks.h"
 
 #include <array>
 #include <cstring>
@@ -112,6 +113,68 @@ qsizetype widthSum(QByteArrayView bytes, const std::array<quint8, 256> &width)
     return s0 + s1 + s2 + s3;
 }
 
+// What one look at an address's bytes tells: whether they are UTF-8, and if
+// so, how many of them take three characters (by the UTF-8 widths above, with
+// the query's own escapes when `query`), and whether any "%" is among them.
+struct Census {
+    bool utf8 = true;
+    qsizetype escaped = 0;
+    bool percent = false;
+};
+
+// The widths table summed byte by byte took as long again as the UTF-8 check,
+// and the "%" search a third look: over an entry of 20 MB both ride on the
+// check's one pass. The bytes that take three characters are those of the
+// UTF-8 table above, written out as comparisons (the tests compare every
+// byte's count with the address QUrl makes).
+PELMIK_VECTOR_CLONES Census census(QByteArrayView bytes, bool query)
+{
+    using namespace utf8_blocks;
+    Census found;
+    Block faults = {}, percent = {}, counts = {};
+    Block lane;
+    for (int i = 0; i < BlockSize; ++i)
+        lane[i] = static_cast<unsigned char>(i);
+    qsizetype blocks = 0;
+    forEachBlock(
+        bytes, [&](const Block &c, const unsigned char *at,
+                   qsizetype real) __attribute__((always_inline)) {
+            addFaults(faults, c, at);
+            using Signed = signed char __attribute__((vector_size(BlockSize)));
+            // Signed, every byte from 0x80 up is below 0x21 with the blanks
+            // and control bytes; 0x7B to 0x7F but "~" are "{|}" and DEL. One
+            // comparison takes two bytes that differ in one bit: "<" and ">"
+            // (0x3C, 0x3E), "\\" and "^" (0x5C, 0x5E), '"' and "#" (0x22,
+            // 0x23); "%" and "&" (0x25, 0x26) are a range.
+            const Block isPercent = Block(c == '%');
+            const Block pairs = c | 2;
+            Block three = Block(Signed(c) < 0x21) | (Block(Signed(c) > 0x7A) & ~Block(c == '~')) |
+                          Block(pairs == '>') | Block(pairs == '^') | Block(c == '`');
+            if (query)
+                three |= Block((c | 1) == '#') | Block(Block(c - '%') < 2) | Block(c == '+');
+            else
+                three |= Block(c == '"') | isPercent;
+            if (real < BlockSize)
+                three &= Block(lane < static_cast<unsigned char>(real));
+            counts -= three;
+            percent |= isPercent;
+            // A byte counter holds 255 blocks.
+            if (++blocks % 255 == 0) {
+                for (int i = 0; i < BlockSize; ++i)
+                    found.escaped += counts[i];
+                counts = Block{};
+                if (any(faults))
+                    return false;
+            }
+            return true;
+        });
+    for (int i = 0; i < BlockSize; ++i)
+        found.escaped += counts[i];
+    found.utf8 = !any(faults);
+    found.percent = any(percent);
+    return found;
+}
+
 } // namespace
 
 QUrl browserUrl(QByteArrayView address)
@@ -124,9 +187,10 @@ QUrl browserUrl(QByteArrayView address)
 
 qsizetype browserAddressLength(QByteArrayView address)
 {
-    const ByteWidths &widths = byteWidths();
-    return widthSum(address, isUtf8Text(address) ? widths.utf8 : widths.cp1251) -
-           escapeSavings(address);
+    const Census found = census(address, false);
+    if (!found.utf8)
+        return widthSum(address, byteWidths().cp1251) - escapeSavings(address);
+    return address.size() + 2 * found.escaped - (found.percent ? escapeSavings(address) : 0);
 }
 
 qsizetype queryAddressLength(QByteArrayView entry)
@@ -137,12 +201,17 @@ qsizetype queryAddressLength(QByteArrayView entry)
     // them. The constant parts are plain ASCII, and they change neither the
     // rule's choice nor an escape at the entry's ends: both copies are
     // followed by "%".
-    const ByteWidths &widths = byteWidths();
-    std::array<quint8, 256> width = isUtf8Text(entry) ? widths.utf8 : widths.cp1251;
-    for (int c = 0; c < 256; ++c)
-        if (queryEscapes(c))
-            width[c] = 3;
-    const qsizetype part = widthSum(entry, width) - escapeSavings(entry);
+    const Census found = census(entry, true);
+    qsizetype part;
+    if (found.utf8) {
+        part = entry.size() + 2 * found.escaped - (found.percent ? escapeSavings(entry) : 0);
+    } else {
+        std::array<quint8, 256> width = byteWidths().cp1251;
+        for (int c = 0; c < 256; ++c)
+            if (queryEscapes(c))
+                width[c] = 3;
+        part = widthSum(entry, width) - escapeSavings(entry);
+    }
     return MakeQueryUrl({}).size() + 2 * part;
 }
 

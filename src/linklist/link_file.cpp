@@ -5,11 +5,13 @@
 
 #include "linklist/link_lines.h"
 #include "linklist/link_list.h"
+#include "linklist/packed_texts.h"
 #include "runtime/errors.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,34 +170,51 @@ void loadLinkFile(const QString &path, LinkList &list, const ReadCall &read)
 
 void exportLinks(const QString &path, const LinkList &list, bool bad)
 {
-    static constexpr QByteArrayView Scheme = "http://";
-    static constexpr QByteArrayView LineEnd = "\r\n";
+    static constexpr char Scheme[] = "http://";
+    static constexpr qsizetype SchemeSize = sizeof Scheme - 1;
+    static constexpr qsizetype Around = SchemeSize + 2; // the scheme and CR LF
 
     FileDescriptor file(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
     file.setBlocking();
-    QByteArray buffer;
-    buffer.reserve(BlockSize);
-    const int count = list.count();
-    for (int i = 0; i < count; ++i) {
-        if (list.isBad(i) != bad)
+
+    // Half a million lines are written in the time the kernel takes to copy
+    // their bytes only if each line costs next to nothing: the entries and
+    // marks are walked as held, with no index checked, and each line is
+    // copied whole into a buffer that goes out when the next line would not
+    // fit.
+    const PackedTexts &texts = list.texts();
+    const char *const bytes = texts.constBytes();
+    const qsizetype *const ends = texts.ends();
+    const auto *const marks = reinterpret_cast<const unsigned char *>(list.marks().bits());
+    const qsizetype count = texts.count();
+
+    QByteArray buffer(BlockSize, Qt::Uninitialized);
+    char *const first = buffer.data();
+    char *const last = first + buffer.size();
+    char *out = first;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < count; begin = ends[i++]) {
+        if (bool((marks[i >> 3] >> (i & 7)) & 1) != bad)
             continue;
-        const QByteArrayView text = list.textView(i);
-        buffer.append(Scheme);
-        if (buffer.size() + text.size() > BlockSize) {
-            // A long entry goes out as it is rather than through the buffer.
-            writeAll(file.fd(), buffer.constData(), buffer.size());
-            buffer.clear();
-            writeAll(file.fd(), text.data(), text.size());
-        } else {
-            buffer.append(text);
+        const qsizetype size = ends[i] - begin;
+        if (last - out < size + Around) {
+            writeAll(file.fd(), first, out - first);
+            out = first;
+            if (size + Around > buffer.size()) {
+                // A line longer than the buffer goes out as it is.
+                writeAll(file.fd(), Scheme, SchemeSize);
+                writeAll(file.fd(), bytes + begin, size);
+                writeAll(file.fd(), "\r\n", 2);
+                continue;
+            }
         }
-        buffer.append(LineEnd);
-        if (buffer.size() >= BlockSize - 64) {
-            writeAll(file.fd(), buffer.constData(), buffer.size());
-            buffer.clear();
-        }
+        std::memcpy(out, Scheme, SchemeSize);
+        std::memcpy(out + SchemeSize, bytes + begin, size_t(size));
+        out += SchemeSize + size;
+        *out++ = '\r';
+        *out++ = '\n';
     }
-    writeAll(file.fd(), buffer.constData(), buffer.size());
+    writeAll(file.fd(), first, out - first);
     file.close();
 }
 

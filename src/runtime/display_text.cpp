@@ -3,6 +3,8 @@
 
 #include "runtime/display_text.h"
 
+#include "runtime/utf8_blocks.h"
+
 #include <QStringDecoder>
 
 namespace pelmik
@@ -43,9 +45,20 @@ qsizetype lengthOfFirst(const QString &text, qsizetype count)
 
 } // namespace
 
-bool isUtf8Text(QByteArrayView bytes)
+PELMIK_VECTOR_CLONES bool isUtf8Text(QByteArrayView bytes)
 {
-    return bytes.isValidUtf8();
+    using namespace utf8_blocks;
+    Block faults = {};
+    qsizetype blocks = 0;
+    forEachBlock(
+        bytes, [&](const Block &c, const unsigned char *at, qsizetype)
+                   __attribute__((always_inline)) {
+                       addFaults(faults, c, at);
+                       // Text that is not UTF-8 usually shows it at its first letter: the
+                       // rest of a long entry need not be read.
+                       return ++blocks % 64 != 0 || !any(faults);
+                   });
+    return !any(faults);
 }
 
 QString displayText(QByteArrayView bytes)

@@ -61,6 +61,9 @@ public:
 
     // Heap bytes held by the entries and marks.
     qsizetype bytesHeld() const;
+    // The entries and their marks as held, for a pass over all of them.
+    const PackedTexts &texts() const { return m_texts; }
+    const QBitArray &marks() const { return m_bad; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -20,6 +20,10 @@ public:
     bool isEmpty() const { return m_ends.isEmpty(); }
     // The entry's bytes; valid until the next change.
     QByteArrayView at(qsizetype index) const;
+    // Every entry's bytes one after another, and where each ends: for a pass
+    // over a million entries without a check of each index.
+    const char *constBytes() const { return m_bytes.constData(); }
+    const qsizetype *ends() const { return m_ends.constData(); }
 
     void append(QByteArrayView text);
     void reserve(qsizetype bytes);
