@@ -180,7 +180,7 @@ void AutoRun::tick()
     }
     if (!failed)
         return;
-    showLater(&AutoRunView::showError, failure);
+    showLater(Box::Error, failure);
     if (m_failedFetches > failedBefore) {
         const quint32 wait = retryDelay(m_failedFetches, m_timer.interval(), m_backoffStepMs);
         m_timer.holdOff(wait);
@@ -208,7 +208,7 @@ void AutoRun::tick()
 // bound a failure opens no box; the entry is still retried at the next tick.
 //
 // A captcha's notice is opened the same way and counts among the boxes.
-void AutoRun::showLater(void (AutoRunView::*box)(const QString &), const QString &text)
+void AutoRun::showLater(Box box, const QString &text)
 {
     QMetaObject::invokeMethod(
         this,
@@ -217,7 +217,10 @@ void AutoRun::showLater(void (AutoRunView::*box)(const QString &), const QString
                 return;
             ++m_openErrorBoxes;
             const auto closed = qScopeGuard([this] { --m_openErrorBoxes; });
-            (m_view.*box)(text);
+            if (box == Box::CaptchaNotice)
+                m_view.showCaptchaNotice(text);
+            else
+                m_view.showError(text);
         },
         Qt::QueuedConnection);
 }
@@ -267,7 +270,7 @@ void AutoRun::stopOnCaptcha(const QByteArray &address)
     m_captchaHost = QUrl::fromEncoded(address).host(QUrl::FullyEncoded).toLatin1();
     m_view.showCaptchaWait(m_entry);
     m_view.openCaptcha(address);
-    showLater(&AutoRunView::showCaptchaNotice, CaptchaNoticeText);
+    showLater(Box::CaptchaNotice, CaptchaNoticeText);
 }
 
 void AutoRun::leaveCaptchaWait()

@@ -186,7 +186,9 @@ private:
     void stopOnCaptcha(const QByteArray &address);
     void leaveCaptchaWait();
     void cancelFetch();
-    void showLater(void (AutoRunView::*box)(const QString &), const QString &text);
+    // The boxes a tick opens once it has returned.
+    enum class Box { Error, CaptchaNotice };
+    void showLater(Box box, const QString &text);
     void beginRetryCountdown();
     void showRetryCountdown();
     void endRetryCountdown();
