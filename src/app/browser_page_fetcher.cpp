@@ -139,6 +139,28 @@ void BrowserPageFetcher::answerProxy(const QUrl &requestUrl, QAuthenticator *aut
     authenticator->setPassword(displayText(m_proxy.ProxyPassword));
 }
 
+// A load the view still has under way (the manual check's, or the last
+// fetch's, stopped but not yet told so) is stopped, and its end waited for,
+// before this fetch's load begins. Its end may otherwise come after the new
+// load has begun, a success like any other: another entry's page taken for
+// this one's, and a verdict on the wrong entry.
+void BrowserPageFetcher::settle(Wait &wait)
+{
+    QWebEnginePage *page = m_browser.page();
+    if (!page->isLoading())
+        return;
+    QObject listening;
+    connect(page, &QWebEnginePage::loadingChanged, &listening, [&wait, page] {
+        if (!page->isLoading())
+            wait.loop.quit();
+    });
+    page->triggerAction(QWebEnginePage::Stop);
+    while (page->isLoading() && wait.end == Wait::End::None)
+        wait.loop.exec();
+    if (wait.end != Wait::End::None)
+        await(wait);
+}
+
 void BrowserPageFetcher::await(Wait &wait)
 {
     if (wait.end == Wait::End::None)
@@ -184,11 +206,10 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
     applyProxy(proxy, *wait);
     if (wait->end != Wait::End::None)
         await(*wait);
+    settle(*wait);
 
-    // A load the view had under way ends as stopped or aborted once this
-    // one takes its place, maybe only after this one has begun (and stopping
-    // it first would stop this one as well, the engine's stop coming late):
-    // this load's end is the first success or failure other than those.
+    // A stop or an abort is never this load's end but the engine's word on
+    // one it gave up: this load's end is the first success or failure.
     connect(page, &QWebEnginePage::loadingChanged, &listening,
             [w = wait.get()](const QWebEngineLoadingInfo &info) {
                 if (w->ended || info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||

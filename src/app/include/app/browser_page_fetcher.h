@@ -52,6 +52,7 @@ private:
     void announceProxy(Wait &wait);
     void answerProxy(const QUrl &requestUrl, QAuthenticator *authenticator,
                      const QString &proxyHost);
+    void settle(Wait &wait);
     // Runs the wait's loop until it ends; throws when it ended otherwise
     // than by the step it waited for.
     void await(Wait &wait);
