@@ -181,8 +181,8 @@ void TestBrowserE2E::entriesThroughStartAndNext()
     QCOMPARE(form.links().itemIndex(), 2);
 
     if (refused) {
-        const QString why = QStringLiteral("The address is %1 characters long; the browser view "
-                                           "takes at most 2097152")
+        const QString why = QStringLiteral("The address is at least %1 characters long; the "
+                                           "browser view takes at most 2097152")
                                 .arg(MakeQueryUrl(entry).size());
         QCOMPARE(prompts.errors, QStringList({why, why}));
         // Nothing was asked for the entry, and the view still shows the

@@ -129,7 +129,8 @@ void TestManualCheck::steps_data()
     QTest::newRow("over-long query by next")
         << QList<QByteArray>{"a.example", tooLong} << "SN" << 1 << QList<QByteArray>{qa}
         << QList<bool>{false, false}
-        << QStringLiteral("The address is %1 characters long; the browser view takes at most %2")
+        << QStringLiteral(
+               "The address is at least %1 characters long; the browser view takes at most %2")
                .arg(MakeQueryUrl(tooLong).size())
                .arg(MaxBrowserAddress);
     // Escaped, an entry of fewer bytes than that is too long already.

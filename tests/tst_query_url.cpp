@@ -20,6 +20,8 @@ private slots:
     void browserUrl();
     void browserRefusal_data();
     void browserRefusal();
+    void queryLengthRefusal_data();
+    void queryLengthRefusal();
     void lengthOfLongEntries_data();
     void lengthOfLongEntries();
 };
@@ -154,6 +156,46 @@ void TestQueryUrl::browserRefusal()
     const QUrl url = ::browserUrl(address);
     if (url.isValid())
         QCOMPARE(browserAddressLength(address), url.toEncoded().size());
+}
+
+// An entry whose bytes alone make its query too long is refused without its
+// escapes counted: the length it gives is the least the bytes allow, below
+// the real one when the entry holds letters.
+void TestQueryUrl::queryLengthRefusal_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("refusal"); // empty: taken
+
+    const qsizetype around = MakeQueryUrl("").size();
+    const qsizetype longest = (MaxBrowserAddress - around) / 2;
+    const auto exactly = [](qsizetype n) {
+        return QStringLiteral("The address is %1 characters long; the browser view takes at "
+                              "most 2097152")
+            .arg(n);
+    };
+    const auto atLeast = [](qsizetype n) {
+        return QStringLiteral("The address is at least %1 characters long; the browser view "
+                              "takes at most 2097152")
+            .arg(n);
+    };
+    QTest::newRow("longest entry the view takes") << QByteArray(longest, 'a') << QString();
+    QTest::newRow("one byte more, nothing to escape")
+        << QByteArray(longest + 1, 'a') << atLeast(MaxBrowserAddress + 2);
+    const QByteArray letters = QByteArray("я").repeated(longest / 6 + 1);
+    QTest::newRow("bytes that fit, their escapes do not")
+        << letters << exactly(around + 2 * 6 * (longest / 6 + 1));
+    const QByteArray more = QByteArray("я").repeated(longest / 2 + 1);
+    QTest::newRow("bytes that do not fit, escapes not counted")
+        << more << atLeast(around + 2 * more.size());
+    QTest::newRow("bytes that do not fit, not UTF-8")
+        << QByteArray(longest + 1, '\xff') << atLeast(MaxBrowserAddress + 2);
+}
+
+void TestQueryUrl::queryLengthRefusal()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, refusal);
+    QCOMPARE(::queryLengthRefusal(entry), refusal);
 }
 
 // The lengths counted a block of 32 bytes at a time, against the addresses

@@ -224,6 +224,19 @@ QString lengthRefusal(qsizetype length)
         .arg(MaxBrowserAddress);
 }
 
+// Counting the escapes of an entry of tens of megabytes would only make the
+// number in the message exact, while the user waits on Next.
+QString queryLengthRefusal(QByteArrayView entry)
+{
+    const qsizetype least = MakeQueryUrl({}).size() + 2 * entry.size();
+    if (least <= MaxBrowserAddress)
+        return lengthRefusal(queryAddressLength(entry));
+    return QStringLiteral(
+               "The address is at least %1 characters long; the browser view takes at most %2")
+        .arg(least)
+        .arg(MaxBrowserAddress);
+}
+
 QString browserRefusal(const QUrl &target)
 {
     if (target.isValid() && !target.isRelative())

@@ -39,7 +39,7 @@ void ManualCheck::show(int index)
     // The view would refuse the address for its length: that follows from the
     // entry, and an entry of megabytes is not made into an address twice its
     // size only to be refused.
-    const QString tooLong = lengthRefusal(queryAddressLength(entry));
+    const QString tooLong = queryLengthRefusal(entry);
     if (!tooLong.isEmpty())
         throw Exception(tooLong);
     m_view.navigate(MakeQueryUrl(entry));

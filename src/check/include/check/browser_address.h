@@ -37,6 +37,11 @@ qsizetype queryAddressLength(QByteArrayView entry);
 // Why the view would refuse an address of that many characters; empty when
 // it would take it.
 QString lengthRefusal(qsizetype length);
+// Why the view would refuse the query address of an entry for its length;
+// empty when it would take it. When the entry's bytes alone make it too long
+// (each is at least one character, and the address holds the entry twice),
+// nothing more is counted and the refusal says how long it is at least.
+QString queryLengthRefusal(QByteArrayView entry);
 
 // Why the view would refuse to navigate to target, not being a valid
 // absolute address, with no trailing blanks or full stops; empty when it
