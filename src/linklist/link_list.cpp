@@ -7,16 +7,39 @@
 #include "runtime/errors.h"
 
 #include <QItemSelectionModel>
+#include <QThreadPool>
+#include <utility>
 
 namespace pelmik
 {
+
+namespace
+{
+
+// Giving a million entries' pages back to the kernel takes it a millisecond
+// or more, in which the window would not answer: a list this big is let go
+// on a pool thread. A small one goes where it is.
+constexpr qsizetype LetGoAsideBytes = 1 << 20;
+
+void letGo(PackedTexts &&texts)
+{
+    if (texts.bytesHeld() < LetGoAsideBytes)
+        return;
+    QThreadPool::globalInstance()->start(
+        [held = std::move(texts)]() mutable { held = PackedTexts(); });
+}
+
+} // namespace
 
 LinkList::LinkList(QObject *parent)
     : QAbstractListModel(parent), m_selection(new QItemSelectionModel(this, this))
 {
 }
 
-LinkList::~LinkList() = default;
+LinkList::~LinkList()
+{
+    letGo(std::move(m_texts));
+}
 
 int LinkList::count() const
 {
@@ -89,13 +112,14 @@ void LinkList::append(const QByteArray &text)
 void LinkList::assign(PackedTexts texts)
 {
     beginResetModel();
-    m_texts = std::move(texts);
+    PackedTexts old = std::exchange(m_texts, std::move(texts));
     m_bad = QBitArray(m_texts.count());
     marksExported();
     m_longIsUtf8.clear();
     endResetModel();
     // A reset already drops the selection; say so rather than rely on it.
     m_selection->clear();
+    letGo(std::move(old));
 }
 
 void LinkList::marksExported()
