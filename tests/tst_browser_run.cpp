@@ -46,6 +46,7 @@ enum class UserDoes {
     SolveCaptcha,    // solves it in the view, then "Продолжить"
     PauseDuringLoad, // "Пауза" while the first load waits, then "Продолжить"
     NextDuringLoad,  // "Далее" of the manual check while the first load waits
+    LinkDuringLoad,  // follows a link of the page shown while the first load waits
 };
 
 void routeEngineTo(quint16 port)
@@ -204,6 +205,10 @@ void TestBrowserRun::browserRun_data()
     row("Pause during a slow load", s, two, {false, true}, {}, UserDoes::PauseDuringLoad);
     row("manual Next during a slow load", s, two, {false, true},
         {QStringLiteral("Загрузка прервана")}, UserDoes::NextDuringLoad);
+    // The link goes to the results page of the other entry: taken for the
+    // run's, it would mark the first entry bad.
+    row("link followed in the view during a slow load", s, two, {false, true},
+        {QStringLiteral("Загрузка прервана")}, UserDoes::LinkDuringLoad);
     s = {};
     s.silent = 1;
     row("deadline, the service never answers", s, one, {false},
@@ -240,6 +245,10 @@ void TestBrowserRun::browserRun()
         w.proxyFields(search.port(), proxyCredentials);
     if (deadlineMs > 0)
         w.fetcher->setDeadline(deadlineMs);
+    if (user == UserDoes::LinkDuringLoad) {
+        w.browser->view()->load(QUrl(QStringLiteral("http://yandex.ru/links")));
+        QVERIFY(w.showsLoaded(QStringLiteral("/links")));
+    }
     controlsOf(w.form).CheckBox4->setChecked(true);
     controlsOf(w.form).Button7->click();
 
@@ -293,6 +302,21 @@ void TestBrowserRun::browserRun()
     case UserDoes::NextDuringLoad:
         onFirstQuery(controlsOf(w.form).Button1);
         break;
+    case UserDoes::LinkDuringLoad: {
+        // A click on the link where the page still shows, as the view's own
+        // input widget gets it.
+        QWidget *input = w.browser->view()->focusProxy();
+        QVERIFY(input);
+        QObject::connect(&during, &QTimer::timeout, &w.form, [&] {
+            if (search.queries().isEmpty())
+                return;
+            during.stop();
+            QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 100));
+        });
+        during.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(!during.isActive(), 30000);
+        break;
+    }
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(w.prompts.infos.contains(Completed), 60000);

@@ -170,7 +170,7 @@ void BrowserPageFetcher::await(Wait &wait)
     case Wait::End::Done:
         return;
     case Wait::End::Interrupted:
-        // The view is on its way to the manual check's page: left alone.
+        // The view is on its way to the page the user asked for: left alone.
         throw Exception(Interrupted);
     case Wait::End::TimedOut:
         m_browser.page()->triggerAction(QWebEnginePage::Stop);

@@ -16,11 +16,41 @@
 namespace pelmik
 {
 
+namespace
+{
+
+// The view's page, which tells of each navigation the user starts in it: a
+// link followed, Back or Forward, a reload. A load of the program's own, a
+// redirect or a page's script changing its location is not one; nor is a
+// form sent, which a page's script may do by itself as it loads.
+class UserNavigationPage : public QWebEnginePage
+{
+public:
+    UserNavigationPage(QWebEngineProfile *profile, WebBrowser *browser, QObject *parent)
+        : QWebEnginePage(profile, parent), m_browser(browser)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (isMainFrame && (type == NavigationTypeLinkClicked ||
+                            type == NavigationTypeBackForward || type == NavigationTypeReload))
+            emit m_browser->navigating();
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    WebBrowser *m_browser;
+};
+
+} // namespace
+
 WebBrowser::WebBrowser(QWidget *parent)
     : BrowserWidget(parent), m_profile(new QWebEngineProfile(this)),
       m_view(new QWebEngineView(this))
 {
-    m_view->setPage(new QWebEnginePage(m_profile, m_view));
+    m_view->setPage(new UserNavigationPage(m_profile, this, m_view));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -122,6 +122,12 @@ Script SearchService::answer(const ScriptedServer::Request &request)
             script.pause(m_settings.firstAnswerAfterMs);
         return script.send(page("HTTP/1.1 200 OK", body));
     }
+    if (path == QLatin1String("/links"))
+        return Script().send(page(
+            "HTTP/1.1 200 OK",
+            "<html><body style=\"margin:0\"><a style=\"display:block;width:400px;height:300px\" "
+            "href=\"http://yandex.ru/yandsearch?rpt=rad&amp;text=gone.example\">gone</a>"
+            "</body></html>"));
     if (path == QLatin1String("/portal"))
         return Script().send(page("HTTP/1.1 200 OK", "<html><body>Портал</body></html>"));
     if (path == QLatin1String("/showcaptcha")) {

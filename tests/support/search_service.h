@@ -8,7 +8,8 @@
 // request head with the moment it came.
 //
 // An entry whose query holds "known" gets a results page with the marker;
-// any other a results page without it.
+// any other a results page without it. "/links" is a page whose one large
+// link, over its whole top left, goes to the query for "gone.example".
 #pragma once
 
 #include "support/scripted_server.h"

@@ -5,8 +5,9 @@
 // engine, which follows the service's redirects, runs its scripts and keeps
 // its cookies as a browser does. The tick waits for the load in an event loop
 // of its own, so the window stays live meanwhile: "Пауза" stops the load
-// (cancel()), and the manual check's "Начать" or "Далее" takes the view away
-// from it; either ends the fetch as a failure, never as a page.
+// (cancel()), and the manual check's "Начать" or "Далее", or a link the user
+// follows in the view, takes the view away from it; each ends the fetch as a
+// failure, never as a page.
 //
 // Only a page on one of the service's results paths counts; a captcha, by
 // its address or by its form, throws CaptchaRequired with the address the

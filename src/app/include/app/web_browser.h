@@ -38,7 +38,9 @@ public:
     QWebEngineProfile *profile() const { return m_profile; }
 
 signals:
-    // The manual check is about to take the view to another page.
+    // The view is about to go to another page that the user asked for: by
+    // the manual check, or in the view itself (a link, Back or Forward, a
+    // reload).
     void navigating();
 
 protected:
