@@ -138,6 +138,32 @@ QByteArray asSetCookie(const QByteArray &cookie2)
     return out;
 }
 
+// A name and value this jar keeps at all.
+bool keepsNameAndValue(const QNetworkCookie &cookie)
+{
+    return !cookie.name().isEmpty() && !hasControlBytes(cookie.name()) &&
+           !hasControlBytes(cookie.value()) &&
+           cookie.name().size() + cookie.value().size() <= CookieJar::MaxCookieBytes;
+}
+
+// Whether host may set a cookie for domain (lower case, no leading dot): the
+// host itself, or a parent domain of it that is not a public suffix. An
+// address has no parent domains, and a domain without an inner dot is a
+// whole top-level domain.
+bool maySetFor(const QByteArray &domain, const QByteArray &host, const QNetworkCookie &cookie)
+{
+    if (domain.isEmpty() || domain.startsWith('.') || domain.endsWith('.') ||
+        !domainMatches(host, domain))
+        return false;
+    if (domain == host)
+        return true;
+    if (isAddress(host) || !domain.contains('.'))
+        return false;
+    QNetworkCookie dotted = cookie;
+    dotted.setDomain(QString::fromUtf8('.' + domain));
+    return DomainCheck().accepts(dotted, host);
+}
+
 } // namespace
 
 CookieJar::CookieJar() : m_now([] { return QDateTime::currentDateTimeUtc(); }) {}
@@ -148,9 +174,7 @@ void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
     const QByteArray host = hostIn.toLower();
     const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(headerValue);
     for (QNetworkCookie cookie : cookies) {
-        if (cookie.name().isEmpty() || hasControlBytes(cookie.name()) ||
-            hasControlBytes(cookie.value()) ||
-            cookie.name().size() + cookie.value().size() > MaxCookieBytes)
+        if (!keepsNameAndValue(cookie))
             continue;
         // Whoever can change plain HTTP on the way could otherwise plant or
         // overwrite what the server keeps for its encrypted pages.
@@ -165,16 +189,7 @@ void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
         } else {
             e.domain = domainAttr.startsWith('.') ? domainAttr.mid(1) : domainAttr;
             e.hostOnly = false;
-            if (e.domain.isEmpty() || e.domain.startsWith('.') || e.domain.endsWith('.') ||
-                !domainMatches(host, e.domain))
-                continue;
-            // An address has no parent domains, and a domain without an
-            // inner dot is a whole top-level domain.
-            if (e.domain != host && (isAddress(host) || !e.domain.contains('.')))
-                continue;
-            QNetworkCookie dotted = cookie;
-            dotted.setDomain(QString::fromUtf8('.' + e.domain));
-            if (e.domain != host && !DomainCheck().accepts(dotted, host))
+            if (!maySetFor(e.domain, host, cookie))
                 continue;
         }
         e.path = cookie.path().toUtf8();
@@ -192,18 +207,24 @@ void CookieJar::store(const QByteArray &headerValue, const QByteArray &hostIn,
         if (cookies.size() == 1 && maxAge(headerValue, &seconds))
             cookie.setExpirationDate(seconds <= 0 ? QDateTime::fromSecsSinceEpoch(0, Qt::UTC)
                                                   : m_now().addSecs(seconds));
-        e.cookie = cookie;
-        e.order = m_nextOrder++;
-
-        m_entries.removeIf([&](const Entry &old) {
-            return old.domain == e.domain && old.cookie.name() == cookie.name();
-        });
-        const QDateTime expiry = cookie.expirationDate();
-        if (expiry.isValid() && expiry <= m_now())
-            continue; // an expired cookie only deletes
-        m_entries.append(e);
-        enforceLimits(e.domain);
+        keep(std::move(e), cookie);
     }
+}
+
+bool CookieJar::keep(Entry e, const QNetworkCookie &cookie)
+{
+    e.cookie = cookie;
+    e.order = m_nextOrder++;
+    m_entries.removeIf([&](const Entry &old) {
+        return old.domain == e.domain && old.cookie.name() == cookie.name();
+    });
+    const QDateTime expiry = cookie.expirationDate();
+    if (expiry.isValid() && expiry <= m_now())
+        return false;
+    const QByteArray domain = e.domain;
+    m_entries.append(std::move(e));
+    enforceLimits(domain);
+    return true;
 }
 
 void CookieJar::store2(const QByteArray &headerValue, const QByteArray &host,
@@ -269,15 +290,12 @@ QByteArray CookieJar::cookieHeader(const QByteArray &hostIn, const QByteArray &p
     return header;
 }
 
-// The same domain rules as store() applies to a Domain attribute, written
-// apart because a cookie handed over whole says host-only or domain by its
-// leading dot rather than by an attribute being there.
+// The domain rules of store(); a cookie handed over whole says host-only or
+// domain by its leading dot rather than by a Domain attribute being there.
 bool CookieJar::insert(const QNetworkCookie &cookie, const QByteArray &hostIn)
 {
     const QByteArray host = hostIn.toLower();
-    if (host.isEmpty() || cookie.name().isEmpty() || hasControlBytes(cookie.name()) ||
-        hasControlBytes(cookie.value()) ||
-        cookie.name().size() + cookie.value().size() > MaxCookieBytes)
+    if (host.isEmpty() || !keepsNameAndValue(cookie))
         return false;
 
     Entry e;
@@ -286,32 +304,13 @@ bool CookieJar::insert(const QNetworkCookie &cookie, const QByteArray &hostIn)
     e.domain = e.hostOnly ? domain : domain.mid(1);
     if (e.domain.isEmpty() && e.hostOnly)
         e.domain = host;
-    if (e.domain.isEmpty() || e.domain.startsWith('.') || e.domain.endsWith('.') ||
-        hasControlBytes(e.domain) || !domainMatches(host, e.domain))
+    if (hasControlBytes(e.domain) || (e.hostOnly && e.domain != host) ||
+        !maySetFor(e.domain, host, cookie))
         return false;
-    if (e.domain != host) {
-        if (e.hostOnly || isAddress(host) || !e.domain.contains('.'))
-            return false;
-        QNetworkCookie dotted = cookie;
-        dotted.setDomain(QString::fromUtf8('.' + e.domain));
-        if (!DomainCheck().accepts(dotted, host))
-            return false;
-    }
     e.path = cookie.path().toUtf8();
     if (!e.path.startsWith('/'))
         e.path = "/";
-    e.cookie = cookie;
-    e.order = m_nextOrder++;
-
-    m_entries.removeIf([&](const Entry &old) {
-        return old.domain == e.domain && old.cookie.name() == cookie.name();
-    });
-    const QDateTime expiry = cookie.expirationDate();
-    if (expiry.isValid() && expiry <= m_now())
-        return false;
-    m_entries.append(e);
-    enforceLimits(e.domain);
-    return true;
+    return keep(std::move(e), cookie);
 }
 
 } // namespace pelmik

@@ -66,6 +66,9 @@ private:
     };
     void dropExpired();
     void enforceLimits(const QByteArray &domain);
+    // Puts e, holding cookie, in place of its namesake for the same domain;
+    // an expired cookie only deletes. True when e was kept.
+    bool keep(Entry e, const QNetworkCookie &cookie);
 
     QList<Entry> m_entries;
     quint64 m_nextOrder = 0;
