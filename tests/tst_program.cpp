@@ -3,6 +3,7 @@
 
 // The program as the user starts it: the real binary on the X display,
 // driven from outside with the keyboard and the mouse.
+#include "support/program_window.h"
 #include "support/scripted_server.h"
 #include "support/x_display.h"
 
@@ -26,14 +27,7 @@ using namespace pelmik;
 namespace
 {
 
-const QString mainWindow = QStringLiteral("^Pelmik 1\\.02$");
-
-// The main window as it is now: Qt makes the window anew once the browser
-// view's OpenGL surface joins it, so an earlier id may be gone.
-quint32 mainWindowNow()
-{
-    return XDisplay::waitForWindow(mainWindow, 10000);
-}
+const QString mainWindow = mainWindowTitle();
 
 // The binary with the display's environment plus the given variables (a null
 // value takes the variable out). The test's own settings for its in-process
@@ -179,21 +173,6 @@ struct EmptyHome {
     }
 };
 
-// Does the action again until the condition holds. A click that comes while
-// Qt makes the window anew, or keys that come while a dialog is still taking
-// the focus, are lost now and then; a user would simply do it again.
-bool untilDone(const std::function<bool()> &act, const std::function<bool()> &done, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    do {
-        if (!act())
-            return false;
-        if (QTest::qWaitFor(done, 3000))
-            return true;
-    } while (!deadline.hasExpired());
-    return false;
-}
-
 // A link file of one entry in the folder; empty when it cannot be written.
 QString oneEntryLinkFile(const QTemporaryDir &folder)
 {
@@ -202,32 +181,6 @@ QString oneEntryLinkFile(const QTemporaryDir &folder)
     if (!file.open(QIODevice::WriteOnly) || file.write("site.example\n") != 13)
         return {};
     return links;
-}
-
-// The button at that place opens a file dialog; the name is typed there.
-bool nameThroughDialog(QPoint button, const QString &name)
-{
-    quint32 dialog = 0;
-    const auto dialogShown = [&] {
-        for (quint32 w : XDisplay::windows(QStringLiteral(".")))
-            if (!XDisplay::windows(mainWindow).contains(w))
-                dialog = w;
-        return dialog != 0;
-    };
-    return untilDone([&] { return XDisplay::click(mainWindowNow(), button); }, dialogShown,
-                     60000) &&
-           untilDone(
-               [&] {
-                   return XDisplay::focus(dialog) && XDisplay::key(QStringLiteral("ctrl+a")) &&
-                          XDisplay::type(name) && XDisplay::key(QStringLiteral("Return"));
-               },
-               [&] { return !XDisplay::windows(QStringLiteral(".")).contains(dialog); }, 60000);
-}
-
-// "Загрузить URLs" opens the file dialog; the name typed there is loaded.
-bool loadThroughDialog(const QString &links)
-{
-    return nameThroughDialog({22 + 48, 472 + 12}, links);
 }
 
 // "Выгрузить битые URL": the marked entries go to the file named.
@@ -399,29 +352,6 @@ QStringList entriesOf(const QString &folder, const QString &pattern = QStringLit
 {
     return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System |
                                                  QDir::NoDotAndDotDot);
-}
-
-// The files the engine's helper processes, children of the program, were
-// started from; empty while there are none.
-QStringList helperPrograms(pid_t program)
-{
-    QStringList programs;
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program),
-                       QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile children(tasks.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : children.readAll().split(' ')) {
-            if (child.trimmed().isEmpty())
-                continue;
-            const QString exe = QFile::symLinkTarget(
-                QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(child.trimmed())));
-            if (exe.endsWith(QStringLiteral("/QtWebEngineProcess")))
-                programs << exe;
-        }
-    }
-    return programs;
 }
 
 // A server for the search service's name that takes connections and never

@@ -5,6 +5,7 @@
 // and end without a display, any other argument is refused in one line and
 // no window comes, and a normal start and end, the browser engine included,
 // print nothing unless QT_LOGGING_RULES asks for Qt's messages.
+#include "support/program_window.h"
 #include "support/scripted_server.h"
 #include "support/x_display.h"
 
@@ -20,7 +21,7 @@ using namespace pelmik;
 namespace
 {
 
-const QString mainWindow = QStringLiteral("^Pelmik 1\\.02$");
+const QString mainWindow = mainWindowTitle();
 
 // The user's environment with a home of its own that nothing was ever run
 // in, and none of the settings a developer may have for Qt's messages.
@@ -43,67 +44,14 @@ QProcessEnvironment freshEnvironment(const QTemporaryDir &home)
     return env;
 }
 
-// Whether the browser engine's helper processes, children of the program,
-// run: by then the engine has started and said whatever it says at start.
-bool engineRuns(qint64 program)
-{
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program),
-                       QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile children(tasks.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : children.readAll().split(' '))
-            if (!child.trimmed().isEmpty() &&
-                QFile::symLinkTarget(
-                    QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(child.trimmed())))
-                    .endsWith(QStringLiteral("/QtWebEngineProcess")))
-                return true;
-    }
-    return false;
-}
-
-// Does the action again until the condition holds: a click that comes while
-// Qt makes the window anew, or keys that come while a dialog still takes the
-// focus, are lost now and then, and a user would do it again.
-bool untilDone(const std::function<bool()> &act, const std::function<bool()> &done, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    do {
-        if (!act())
-            return false;
-        if (QTest::qWaitFor(done, 3000))
-            return true;
-    } while (!deadline.hasExpired());
-    return false;
-}
-
 // "Загрузить URLs", the name typed into the dialog, then "Начать": the first
 // entry's query is shown in the browser view.
 bool showFirstQuery(const QString &links, const std::function<bool()> &shown)
 {
-    const auto window = [] { return XDisplay::waitForWindow(mainWindow, 10000); };
-    quint32 dialog = 0;
-    const auto dialogShown = [&] {
-        for (quint32 w : XDisplay::windows(QStringLiteral(".")))
-            if (!XDisplay::windows(mainWindow).contains(w))
-                dialog = w;
-        return dialog != 0;
-    };
-    return untilDone(
-               [&] {
-                   return XDisplay::click(window(), {22 + 48, 472 + 12});
-               },
-               dialogShown, 60000) &&
+    return loadThroughDialog(links) &&
            untilDone(
-               [&] {
-                   return XDisplay::focus(dialog) && XDisplay::key(QStringLiteral("ctrl+a")) &&
-                          XDisplay::type(links) && XDisplay::key(QStringLiteral("Return"));
-               },
-               [&] { return !XDisplay::windows(QStringLiteral(".")).contains(dialog); }, 60000) &&
-           untilDone(
-               [&] {
-                   return XDisplay::click(window(), {272 + 37, 8 + 12});
+               [] {
+                   return XDisplay::click(mainWindowNow(), {272 + 37, 8 + 12});
                },
                shown, 60000);
 }
@@ -239,7 +187,7 @@ void TestProgramTerminal::quietStartAndEnd()
         }
     });
     QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
-    QVERIFY2(QTest::qWaitFor([&] { return engineRuns(program.processId()); }, 30000),
+    QVERIFY2(QTest::qWaitFor([&] { return !helperPrograms(program.processId()).isEmpty(); }, 30000),
              "the browser engine did not start");
     if (page) {
         QVERIFY(showFirstQuery(links, [&] { return !server.requests().isEmpty(); }));
