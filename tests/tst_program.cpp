@@ -636,22 +636,14 @@ void TestProgram::temporaryFolders_data()
 // is no helper yet.
 QString helpersTemporaryFolder(pid_t program)
 {
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program),
-                       QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile children(tasks.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
+    for (const QByteArray &child : childProcesses(program)) {
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child)));
+        if (!environment.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray &child : children.readAll().split(' ')) {
-            QFile environment(
-                QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child.trimmed())));
-            if (child.trimmed().isEmpty() || !environment.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &variable : environment.readAll().split('\0'))
-                if (variable.startsWith("TMPDIR="))
-                    return QFile::decodeName(variable.mid(7));
-            return QStringLiteral("");
-        }
+        for (const QByteArray &variable : environment.readAll().split('\0'))
+            if (variable.startsWith("TMPDIR="))
+                return QFile::decodeName(variable.mid(7));
+        return QStringLiteral("");
     }
     return {};
 }
