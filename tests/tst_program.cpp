@@ -5,6 +5,7 @@
 // driven from outside with the keyboard and the mouse.
 #include "support/program_window.h"
 #include "support/scripted_server.h"
+#include "support/signal_dispositions.h"
 #include "support/x_display.h"
 
 #include <QDirIterator>
@@ -334,18 +335,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-// Whether the process has a handler of its own for the signal.
-bool catches(pid_t process, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(process));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    return false;
-}
 
 // The entries of a folder itself, not below it, whose names match.
 QStringList entriesOf(const QString &folder, const QString &pattern = QStringLiteral("*"))
