@@ -13,6 +13,7 @@
 #include "http/http_client.h"
 #include "support/client_fetch.h"
 #include "support/scripted_server.h"
+#include "support/signal_dispositions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -152,17 +153,6 @@ int fetchAsTheProgramDoes(int argc, char **argv)
     app.exec();
     pelmik::endAsSignalled();
     return 0;
-}
-
-bool catches(qint64 process, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(process));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    return false;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // driven from outside with the keyboard and the mouse.
 #include "support/program_window.h"
 #include "support/scripted_server.h"
+#include "support/signal_dispositions.h"
 #include "support/x_display.h"
 
 #include <QDirIterator>
@@ -335,18 +336,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Whether the process has a handler of its own for the signal.
-bool catches(pid_t process, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(process));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    return false;
-}
-
 // The entries of a folder itself, not below it, whose names match.
 QStringList entriesOf(const QString &folder, const QString &pattern = QStringLiteral("*"))
 {
@@ -636,22 +625,14 @@ void TestProgram::temporaryFolders_data()
 // is no helper yet.
 QString helpersTemporaryFolder(pid_t program)
 {
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program),
-                       QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile children(tasks.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
+    for (const QByteArray &child : childProcesses(program)) {
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child)));
+        if (!environment.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray &child : children.readAll().split(' ')) {
-            QFile environment(
-                QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child.trimmed())));
-            if (child.trimmed().isEmpty() || !environment.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &variable : environment.readAll().split('\0'))
-                if (variable.startsWith("TMPDIR="))
-                    return QFile::decodeName(variable.mid(7));
-            return QStringLiteral("");
-        }
+        for (const QByteArray &variable : environment.readAll().split('\0'))
+            if (variable.startsWith("TMPDIR="))
+                return QFile::decodeName(variable.mid(7));
+        return QStringLiteral("");
     }
     return {};
 }

@@ -59,23 +59,30 @@ bool loadThroughDialog(const QString &links)
     return nameThroughDialog({22 + 48, 472 + 12}, links);
 }
 
-QStringList helperPrograms(qint64 program)
+QList<QByteArray> childProcesses(qint64 program)
 {
-    QStringList programs;
+    QList<QByteArray> children;
     QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program),
                        QDir::Dirs | QDir::NoDotAndDotDot);
     while (tasks.hasNext()) {
-        QFile children(tasks.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
+        QFile list(tasks.next() + QStringLiteral("/children"));
+        if (!list.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray &child : children.readAll().split(' ')) {
-            if (child.trimmed().isEmpty())
-                continue;
-            const QString exe = QFile::symLinkTarget(
-                QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(child.trimmed())));
-            if (exe.endsWith(QStringLiteral("/QtWebEngineProcess")))
-                programs << exe;
-        }
+        for (const QByteArray &child : list.readAll().split(' '))
+            if (!child.trimmed().isEmpty())
+                children << child.trimmed();
+    }
+    return children;
+}
+
+QStringList helperPrograms(qint64 program)
+{
+    QStringList programs;
+    for (const QByteArray &child : childProcesses(program)) {
+        const QString exe =
+            QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(child)));
+        if (exe.endsWith(QStringLiteral("/QtWebEngineProcess")))
+            programs << exe;
     }
     return programs;
 }

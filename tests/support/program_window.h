@@ -6,6 +6,8 @@
 // starts.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,9 @@ bool nameThroughDialog(QPoint button, const QString &name);
 // "Загрузить URLs" opens the file dialog; the name typed there is loaded.
 bool loadThroughDialog(const QString &links);
 
+// The process ids of the program's children, as the kernel lists them for
+// each of its threads.
+QList<QByteArray> childProcesses(qint64 program);
 // The files the engine's helper processes, children of the program, were
 // started from; empty while there are none.
 QStringList helperPrograms(qint64 program);
