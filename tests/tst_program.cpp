@@ -409,6 +409,18 @@ private:
     QList<int> m_connections;
 };
 
+// "Старт автомата", again if the click was lost, until the run's first
+// request has come to the search host: the first tick comes after the
+// 5-second delay.
+bool startRunUntilAsked(SilentSearchHost &search)
+{
+    return untilDone(
+        [] {
+            return XDisplay::click(mainWindowNow(), {312 + 76, 474 + 12});
+        },
+        [&] { return QTest::qWaitFor([&] { return search.asked(); }, 8000); }, 60000);
+}
+
 } // namespace
 
 class TestProgram : public QObject
@@ -551,12 +563,7 @@ void TestProgram::secondSignalDuringBlockedFetch()
     Program program(home.variables, {}, search.mounts.inChild(startWith(SIGINT, SIG_DFL)));
     QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
     QVERIFY(loadThroughDialog(links));
-    // "Старт автомата": the first tick comes after the 5-second delay.
-    QVERIFY(untilDone(
-        [&] {
-            return XDisplay::click(mainWindowNow(), {312 + 76, 474 + 12});
-        },
-        [&] { return QTest::qWaitFor([&] { return search.asked(); }, 8000); }, 60000));
+    QVERIFY(startRunUntilAsked(search));
 
     QCOMPARE(::kill(program.pid(), SIGINT), 0);
     // Two signals sent together would be delivered as one.
@@ -869,11 +876,7 @@ void TestProgram::sessionEndSendsTwoSignals()
     Program program(home.variables, {}, search.mounts.inChild());
     QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
     QVERIFY(loadThroughDialog(links));
-    QVERIFY(untilDone(
-        [&] {
-            return XDisplay::click(mainWindowNow(), {312 + 76, 474 + 12});
-        },
-        [&] { return QTest::qWaitFor([&] { return search.asked(); }, 8000); }, 60000));
+    QVERIFY(startRunUntilAsked(search));
 
     QCOMPARE(::kill(program.pid(), SIGTERM), 0);
     QVERIFY2(QTest::qWaitFor([&] { return !catches(program.pid(), SIGTERM); }, 10000),

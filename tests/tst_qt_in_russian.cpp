@@ -9,6 +9,7 @@
 #include "app/qt_translations.h"
 #include "app/unit1.h"
 #include "support/fake_browser.h"
+#include "support/file_dialog_name.h"
 #include "support/form_controls.h"
 
 #include <QAbstractButton>
@@ -74,16 +75,8 @@ void chooseName(QFileDialog *dialog, const QString &name)
     dialog->activateWindow();
     if (!QTest::qWaitForWindowActive(dialog, Deadline / 4))
         return;
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (!edit)
-        return;
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, name);
-    // The name completer's list, if it came up, takes the first Enter.
-    if (edit->completer() && edit->completer()->popup()->isVisible())
-        QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
-    QTest::keyClick(edit, Qt::Key_Return);
+    if (QLineEdit *edit = nameEdit(dialog))
+        typeNameAndEnter(edit, name);
 }
 
 struct Window {

@@ -8,6 +8,7 @@
 // step cannot hang the test.
 #include "app/app_title.h"
 #include "app/window_prompts.h"
+#include "support/file_dialog_name.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -74,22 +75,10 @@ private:
     QTimer m_closer;
 };
 
-QLineEdit *nameEdit(QFileDialog *dialog)
-{
-    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-}
-
 // Replaces the name in the dialog's name field and presses Enter.
 void typeNameAndEnter(QFileDialog *dialog, const QString &name)
 {
-    QLineEdit *edit = nameEdit(dialog);
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, name);
-    // The name completer's list, if it came up, takes the first Enter.
-    if (edit->completer() && edit->completer()->popup()->isVisible())
-        QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
-    QTest::keyClick(edit, Qt::Key_Return);
+    pelmik::typeNameAndEnter(nameEdit(dialog), name);
 }
 
 } // namespace
