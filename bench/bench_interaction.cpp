@@ -26,18 +26,22 @@
 // Four actions do work that a loaded machine can stretch past a frame
 // whatever the program does, so each is measured beside its floor, in the
 // program's window, in the same round: for an export, a click on a button of
-// the benchmark's own whose handler looks once at every byte of the list,
-// which any export must read, and writes the export's bytes into a new file
-// with one write() (the write alone is shown too); for the close, the same window with one line
-// loaded and its page shown, closed the same way; for Next onto the 20 MB entry, a click whose
-// handler looks at each byte once (memchr) and shows the same box. Such an action's goal is a
-// frame, or 1.5 times its floor where that is more.
+// the benchmark's own whose handler looks once at every byte of the list
+// where the list holds it, which any export must read, and writes the
+// export's bytes into a new file with one write() (the write alone is shown
+// too), measured after the export in one round and before it in the next;
+// for the close, the same window with one line loaded and its page shown,
+// closed the same way; for Next onto the 20 MB entry, a click whose handler
+// looks at each byte once (memchr) and shows the same box. Such an action's
+// goal is a frame, or 1.5 times its floor where that is more. Each export's
+// file is checked against the list's lines.
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
 #include "app/web_engine_arguments.h"
 #include "app/window_prompts.h"
 #include "linklist/link_list.h"
+#include "linklist/packed_texts.h"
 #include "runtime/prompts.h"
 #include "support/x_display.h"
 
@@ -435,8 +439,8 @@ struct Window {
     std::function<bool()> viewReady = [] { return true; };
     // Marks every second entry, as a run that found half the list broken.
     std::function<void()> markHalf;
-    // The bytes the export of the marked (bad) or the unmarked entries writes.
-    std::function<qint64(bool)> exportBytes;
+    // What the export of the marked (bad) or the unmarked entries writes.
+    std::function<QByteArray(bool)> exportContent;
     // The program's window only: a button of the benchmark's own whose click
     // runs floorWork, the least any way of doing an action must do.
     QPushButton *floor = nullptr;
@@ -445,9 +449,9 @@ struct Window {
     std::function<void(const QString &)> showBox;
     std::function<QString()> lastError;
     std::function<QByteArrayView(int)> entry;
-    // A copy of every entry's bytes, one after another, as the list holds
-    // them.
-    std::function<QByteArray()> listBytes;
+    // Every entry's bytes where the list holds them, one after another: the
+    // memory an export reads, in the state it reads it.
+    std::function<QByteArrayView()> listBytes;
 };
 
 // Notes that the list's viewport has been painted while the list held the
@@ -536,12 +540,12 @@ public:
             emit m_model.dataChanged(m_model.index(0), m_model.index(m_model.rowCount() - 1),
                                      {Qt::CheckStateRole});
         };
-        w.exportBytes = [this](bool bad) {
+        w.exportContent = [this](bool bad) {
             const QStringList lines = m_model.stringList();
-            qint64 bytes = 0;
+            QByteArray bytes;
             for (qsizetype i = 0; i < lines.size(); ++i)
                 if (m_model.marks.testBit(i) == bad)
-                    bytes += 9 + lines[i].toLatin1().size();
+                    bytes.append("http://").append(lines[i].toLatin1()).append("\r\n");
             return bytes;
         };
         return w;
@@ -608,11 +612,11 @@ Window programWindow(ReadyPrompts &prompts)
             form->links().setBad(row);
     };
     // "http://", the entry and CR LF a line.
-    w.exportBytes = [form](bool bad) {
-        qint64 bytes = 0;
+    w.exportContent = [form](bool bad) {
+        QByteArray bytes;
         for (int row = 0; row < form->links().count(); ++row)
             if (form->links().isBad(row) == bad)
-                bytes += 9 + form->links().text(row).size();
+                bytes.append("http://").append(form->links().textView(row)).append("\r\n");
         return bytes;
     };
     prompts.boxes = std::make_unique<WindowPrompts>(form);
@@ -625,10 +629,9 @@ Window programWindow(ReadyPrompts &prompts)
     w.lastError = [&prompts] { return prompts.errors.value(prompts.errors.size() - 1); };
     w.entry = [form](int row) { return form->links().textView(row); };
     w.listBytes = [form] {
-        QByteArray all;
-        for (int row = 0; row < form->links().count(); ++row)
-            all += form->links().textView(row);
-        return all;
+        const PackedTexts &texts = form->links().texts();
+        return QByteArrayView(texts.constBytes(),
+                              texts.isEmpty() ? 0 : texts.ends()[texts.count() - 1]);
     };
     return w;
 }
@@ -736,28 +739,35 @@ public:
         // Half the list marked: each export writes about half a million
         // lines, and is done once the file holds every one of them.
         onGui([&] { w.markHalf(); });
-        const qint64 goodBytes = onGui([&] { return w.exportBytes(false); });
-        const qint64 badBytes = onGui([&] { return w.exportBytes(true); });
-        if (goodBytes < 9 * Lines / 3 || badBytes < 9 * Lines / 3)
-            qFatal("half the list is not marked");
-        onGui([&] { w.setSaveName(m_dir + QStringLiteral("/good.txt")); });
-        // Each export and each of its floors starts with the writes before
-        // it on disk: the kernel slows a write down behind a backlog.
-        ::sync();
-        measure(
-            results, QStringLiteral("export good 1M, half marked"),
-            [&] { click(onGui([&] { return centreOf(w.exportGood); })); },
-            [&] { return QFileInfo(m_dir + QStringLiteral("/good.txt")).size() == goodBytes; });
+        for (const bool bad : {false, true}) {
+            const QByteArray content = onGui([&] { return w.exportContent(bad); });
+            if (content.size() < 9 * Lines / 3)
+                qFatal("half the list is not marked");
+            const QString kind = bad ? QStringLiteral("bad") : QStringLiteral("good");
+            const QString path = m_dir + '/' + kind + QStringLiteral(".txt");
+            // Whatever runs first after the marking pays for what the
+            // machine still has to settle; the floors take that turn every
+            // second round, so neither side is measured on a settled
+            // machine only.
+            const bool floorsFirst = w.floor && m_exportRounds % 2 == 1;
+            if (floorsFirst)
+                exportFloors(results, kind, w, content, path);
+            onGui([&] { w.setSaveName(path); });
+            // The export starts with the writes before it on disk: the kernel
+            // slows a write down behind a backlog.
+            ::sync();
+            measure(
+                results, QStringLiteral("export %1 1M, half marked").arg(kind),
+                [&] { click(onGui([&] { return centreOf(bad ? w.exportBad : w.exportGood); })); },
+                [&] { return QFileInfo(path).size() == content.size(); });
+            if (w.floor && readAll(path) != content)
+                qFatal("the %s export is not the list's %s lines", qPrintable(kind),
+                       qPrintable(kind));
+            if (w.floor && !floorsFirst)
+                exportFloors(results, kind, w, content, path);
+        }
         if (w.floor)
-            exportFloors(results, QStringLiteral("good"), w, m_dir + QStringLiteral("/good.txt"));
-        onGui([&] { w.setSaveName(m_dir + QStringLiteral("/bad.txt")); });
-        ::sync();
-        measure(
-            results, QStringLiteral("export bad 1M, half marked"),
-            [&] { click(onGui([&] { return centreOf(w.exportBad); })); },
-            [&] { return QFileInfo(m_dir + QStringLiteral("/bad.txt")).size() == badBytes; });
-        if (w.floor)
-            exportFloors(results, QStringLiteral("bad"), w, m_dir + QStringLiteral("/bad.txt"));
+            ++m_exportRounds;
         QFile::remove(m_dir + QStringLiteral("/good.txt"));
         QFile::remove(m_dir + QStringLiteral("/bad.txt"));
 
@@ -873,23 +883,22 @@ private:
     }
 
     // What an export costs at the least: a click on the benchmark's button,
-    // whose handler writes the bytes the export wrote into a new file with
-    // one write(); and the same after one look at every byte of the list
-    // (memchr), which an export must read to find its lines.
+    // whose handler writes the export's bytes into a new file with one
+    // write(); and the same after one look at every byte of the list where
+    // it lies (memchr), which an export must read to find its lines.
     void exportFloors(Results &results, const QString &kind, const Window &w,
-                      const QString &exported)
+                      const QByteArray &bytes, const QString &exported)
     {
-        const QByteArray bytes = readAll(exported);
         // Every write goes into pages the one before gave back, as the
-        // export's own did: a write into memory never used before costs more.
+        // export's own does: a write into memory never used before costs more.
         QFile::remove(exported);
         const QString path = exported + QStringLiteral(".floor");
-        const QByteArray listBytes = onGui([&] { return w.listBytes(); });
+        const QByteArrayView list = onGui([&] { return w.listBytes(); });
         for (const bool read : {false, true}) {
             ::sync();
             onGui([&] {
-                *w.floorWork = [bytes, path, list = read ? listBytes : QByteArray()] {
-                    if (!std::memchr(list.data(), '\x01', size_t(list.size())))
+                *w.floorWork = [bytes, path, list = read ? list : QByteArrayView()] {
+                    if (list.isEmpty() || !std::memchr(list.data(), '\x01', size_t(list.size())))
                         writeAtOnce(path, bytes);
                 };
             });
@@ -919,6 +928,7 @@ private:
     StallProbe &m_probe;
     QString m_dir;
     QString m_oneLineFile;
+    int m_exportRounds = 0;
 };
 
 // The program as a process of its own, with the million lines loaded: the
@@ -1143,6 +1153,12 @@ int main(int argc, char **argv)
                 QString::asprintf("(the write alone: the export takes %.2fx it)",
                                   median(p) / median(program[writeAlone[action]])),
                 QStringLiteral("  "));
+        // Round by round, the action over its floor: a machine that slows
+        // one of them down for a moment shows as one odd pair.
+        QStringList pairs;
+        for (qsizetype i = 0; i < std::min(p.size(), f.size()); ++i)
+            pairs << QString::asprintf("%.1f/%.1f", p[i], f[i]);
+        out << "    round by round, the action/its floor: " << pairs.join(QLatin1Char(' ')) << "\n";
     }
     // Not a stall: the whole time the user waits for the program to go.
     out << QString::asprintf("%-40s %18s   (ms from the close request; not a goal)\n",
