@@ -6,6 +6,7 @@
 #include "runtime/display_text.h"
 #include "runtime/errors.h"
 
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QThreadPool>
 #include <utility>
@@ -25,8 +26,20 @@ void letGo(PackedTexts &&texts)
 {
     if (texts.bytesHeld() < LetGoAsideBytes)
         return;
-    QThreadPool::globalInstance()->start(
-        [held = std::move(texts)]() mutable { held = PackedTexts(); });
+    auto free = [held = std::move(texts)]() mutable { held = PackedTexts(); };
+    // While the kernel unmaps those pages it stops every other thread of the
+    // process to flush what they cached of them: done while the window is
+    // still closing or laying out the new list, that made the window's own
+    // work half as slow again. The pool starts once the event that let the
+    // list go has been handled.
+    QCoreApplication *const app = QCoreApplication::instance();
+    if (!app) {
+        QThreadPool::globalInstance()->start(std::move(free));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [free = std::move(free)]() mutable { QThreadPool::globalInstance()->start(free); },
+        Qt::QueuedConnection);
 }
 
 } // namespace
