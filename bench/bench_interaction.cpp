@@ -29,8 +29,8 @@
 // the benchmark's own whose handler looks once at every byte of the list
 // where the list holds it, which any export must read, and writes the
 // export's bytes into a new file with one write() (the write alone is shown
-// too), measured after the export in one round and before it in the next;
-// for the close, the same window with one line loaded and its page shown,
+// too), each click made with the focus in the list, as the export's; for
+// the close, the same window with one line loaded and its page shown,
 // closed the same way; for Next onto the 20 MB entry, a click whose handler
 // looks at each byte once (memchr) and shows the same box. Such an action's
 // goal is a frame, or 1.5 times its floor where that is more. Each export's
@@ -745,14 +745,8 @@ public:
                 qFatal("half the list is not marked");
             const QString kind = bad ? QStringLiteral("bad") : QStringLiteral("good");
             const QString path = m_dir + '/' + kind + QStringLiteral(".txt");
-            // Whatever runs first after the marking pays for what the
-            // machine still has to settle; the floors take that turn every
-            // second round, so neither side is measured on a settled
-            // machine only.
-            const bool floorsFirst = w.floor && m_exportRounds % 2 == 1;
-            if (floorsFirst)
-                exportFloors(results, kind, w, content, path);
             onGui([&] { w.setSaveName(path); });
+            focusTheList(w);
             // The export starts with the writes before it on disk: the kernel
             // slows a write down behind a backlog.
             ::sync();
@@ -763,11 +757,9 @@ public:
             if (w.floor && readAll(path) != content)
                 qFatal("the %s export is not the list's %s lines", qPrintable(kind),
                        qPrintable(kind));
-            if (w.floor && !floorsFirst)
+            if (w.floor)
                 exportFloors(results, kind, w, content, path);
         }
-        if (w.floor)
-            ++m_exportRounds;
         QFile::remove(m_dir + QStringLiteral("/good.txt"));
         QFile::remove(m_dir + QStringLiteral("/bad.txt"));
 
@@ -894,7 +886,14 @@ private:
         QFile::remove(exported);
         const QString path = exported + QStringLiteral(".floor");
         const QByteArrayView list = onGui([&] { return w.listBytes(); });
+        // The first time the kernel reads a buffer of this size costs, on
+        // some virtual machines, several times the write itself: the export
+        // sends every megabyte through one buffer that the kernel has read
+        // before, and the floor's bytes are read once before they count.
+        writeAtOnce(path, bytes);
+        QFile::remove(path);
         for (const bool read : {false, true}) {
+            focusTheList(w);
             ::sync();
             onGui([&] {
                 *w.floorWork = [bytes, path, list = read ? list : QByteArrayView()] {
@@ -910,6 +909,14 @@ private:
                 [&] { return QFileInfo(path).size() == bytes.size(); });
             QFile::remove(path);
         }
+    }
+
+    // The user marks in the list, then clicks a button: the click takes the
+    // focus from the list, whose lines Qt then paints again (3-4 ms with a
+    // million long addresses). Each export and each floor starts there.
+    static void focusTheList(const Window &w)
+    {
+        onGui([&] { w.list->setFocus(Qt::OtherFocusReason); });
     }
 
     // The stall from just before the event is sent until the window has been
@@ -928,7 +935,6 @@ private:
     StallProbe &m_probe;
     QString m_dir;
     QString m_oneLineFile;
-    int m_exportRounds = 0;
 };
 
 // The program as a process of its own, with the million lines loaded: the
