@@ -38,7 +38,12 @@ void letGo(PackedTexts &&texts)
         return;
     }
     QMetaObject::invokeMethod(
-        app, [free = std::move(free)]() mutable { QThreadPool::globalInstance()->start(free); },
+        app,
+        // Moved on, not copied: a copy left here could be the last owner,
+        // and would free the pages on this thread after all.
+        [free = std::move(free)]() mutable {
+            QThreadPool::globalInstance()->start(std::move(free));
+        },
         Qt::QueuedConnection);
 }
 
