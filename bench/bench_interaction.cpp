@@ -912,8 +912,8 @@ private:
     }
 
     // The user marks in the list, then clicks a button: the click takes the
-    // focus from the list, whose lines Qt then paints again (3-4 ms with a
-    // million long addresses). Each export and each floor starts there.
+    // focus from the list, which paints its focus line again. Each export
+    // and each floor starts there.
     static void focusTheList(const Window &w)
     {
         onGui([&] { w.list->setFocus(Qt::OtherFocusReason); });
