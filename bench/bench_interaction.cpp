@@ -16,7 +16,9 @@
 // file holds every line (half the list is marked, so both write about half a
 // million), a close once the window is gone. A list holding one 20 MB entry
 // of several scripts: Next onto it, whose address is refused as over-long in
-// the window's real error box, and a toggle of its mark. Last, the program as
+// the window's real error box, and a toggle of its mark; the process's first
+// error box, which costs more than any after it, is shown and counted once
+// before the first Next, apart from its rows. Last, the program as
 // a process of its own: the time from the close request until the process
 // has ended. Goals: every action's stall at most 16 ms (median and max over
 // the rounds); the load shows the list within 300 ms at its max. The machine
@@ -777,6 +779,24 @@ public:
                            ? box
                            : nullptr;
             };
+            // The process's first error box costs several milliseconds more
+            // than any after it, whatever shows it: counted on its own, or
+            // the first round's Next would carry it and its floor not.
+            if (w.floor && !m_boxShown) {
+                m_boxShown = true;
+                onGui([&] {
+                    *w.floorWork = [show = w.showBox] {
+                        show(QStringLiteral("The address is 9 characters long; a first box"));
+                    };
+                });
+                measure(
+                    results, QStringLiteral("the first error box (once)"),
+                    [&] { click(onGui([&] { return centreOf(w.floor); })); },
+                    [&] { return bool(refusalBox()); });
+                onGui([&] { refusalBox()->button(QMessageBox::Ok)->click(); });
+                waitFor([] { return !QApplication::activeModalWidget(); },
+                        "the first box to close");
+            }
             measure(
                 results, QStringLiteral("20 MB entry: Next to refusal box shown"),
                 [&] { click(onGui([&] { return centreOf(w.next); })); },
@@ -912,8 +932,8 @@ private:
     }
 
     // The user marks in the list, then clicks a button: the click takes the
-    // focus from the list, whose lines Qt then paints again (3-4 ms with a
-    // million long addresses). Each export and each floor starts there.
+    // focus from the list, which paints its focus line again. Each export
+    // and each floor starts there.
     static void focusTheList(const Window &w)
     {
         onGui([&] { w.list->setFocus(Qt::OtherFocusReason); });
@@ -933,6 +953,7 @@ private:
     }
 
     StallProbe &m_probe;
+    bool m_boxShown = false;
     QString m_dir;
     QString m_oneLineFile;
 };
@@ -1099,7 +1120,8 @@ int main(int argc, char **argv)
                                "20 MB entry: load",
                                "20 MB entry: Next to refusal box shown",
                                "20 MB entry: toggle (click its box)",
-                               "Start, first page (once)"};
+                               "Start, first page (once)",
+                               "the first error box (once)"};
     // Rows whose goal a loaded machine can put out of reach, each with the
     // least that any way of doing it costs, measured in the same round.
     const QMap<QString, QString> floorOf = {

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QNetworkProxy>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -93,6 +94,22 @@ QByteArray pageWithField()
            QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// The part of a widget painted since it was made.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
 QVariant runScript(QWebEnginePage *page, const QString &script)
 {
     QVariant result;
@@ -118,6 +135,8 @@ private slots:
     void emptyViewShowsFocus();
     void everyStopShowsFocus();
     void longEntryStaysBeneath();
+    void listLosesFocus_data();
+    void listLosesFocus();
 };
 
 void TestWindowReal::tabWalk_data()
@@ -309,6 +328,53 @@ void TestWindowReal::longEntryStaysBeneath()
     QCOMPARE(onScreen(w, box), boxBefore);
     QCOMPARE(onScreen(w, border), borderBefore);
     QVERIFY(onScreen(w, free) != freeBefore);
+}
+
+// When the focus leaves the list, the screen shows what painting the whole
+// list would; with a palette that draws an unfocused list as a focused one,
+// only the lines the focus showed on are painted again.
+void TestWindowReal::listLosesFocus_data()
+{
+    QTest::addColumn<bool>("inactiveDiffers");
+    QTest::newRow("inactive colours the same") << false;
+    QTest::newRow("inactive text red") << true;
+}
+
+void TestWindowReal::listLosesFocus()
+{
+    QFETCH(bool, inactiveDiffers);
+    ScriptedPrompts prompts;
+    TForm1 w(&prompts);
+    QListView *list = controlsOf(w).CheckListBox1;
+    for (int i = 0; i < 40; ++i)
+        w.links().append("line" + QByteArray::number(i) + ".example/" + QByteArray(2 * i, 'x'));
+    if (inactiveDiffers) {
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Text, Qt::red);
+        list->setPalette(palette);
+    }
+    QVERIFY(showActive(w));
+    const QModelIndex current = list->model()->index(3, 0);
+    list->setCurrentIndex(current);
+    QVERIFY(list->selectionModel()->isSelected(current));
+    list->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(list->hasFocus(), 5000);
+    const QRect area = list->geometry();
+    QTest::qWait(200);
+    const QImage focused = onScreen(w, area);
+
+    PaintedArea lines(list->viewport());
+    controlsOf(w).Button3->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(onScreen(w, area) != focused, 5000);
+    QTest::qWait(200);
+    const QImage left = onScreen(w, area);
+    const QRect otherLine = list->visualRect(list->model()->index(10, 0));
+    QVERIFY(lines.painted.intersects(list->visualRect(current)));
+    QCOMPARE(lines.painted.intersects(otherLine), inactiveDiffers);
+
+    list->viewport()->repaint();
+    list->repaint();
+    QCOMPARE(onScreen(w, area), left);
 }
 
 PELMIK_WEB_ENGINE_TEST_MAIN(TestWindowReal)

@@ -3,6 +3,10 @@
 
 #include "app/check_list_view.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QInputMethod>
+
 namespace pelmik
 {
 
@@ -51,6 +55,25 @@ void CheckListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &b
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     else
         QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void CheckListView::focusOutEvent(QFocusEvent *event)
+{
+    if (!palette().isEqual(QPalette::Active, QPalette::Inactive)) {
+        QListView::focusOutEvent(event);
+        return;
+    }
+    // What the item view and QWidget do on losing the focus, with the
+    // repaint held to the frame's border and the lines the focus shows on:
+    // not the scroll bar either, whose gradients cost as much as the lines.
+    QRegion lines = visualRegionForSelection(selectionModel()->selection());
+    if (currentIndex().isValid())
+        lines += visualRect(currentIndex());
+    viewport()->update(lines);
+    update(QRegion(rect()).subtracted(contentsRect()));
+    if (qApp->autoSipEnabled() && testAttribute(Qt::WA_InputMethodEnabled))
+        QGuiApplication::inputMethod()->hide();
+    event->accept();
 }
 
 } // namespace pelmik

@@ -26,6 +26,12 @@ protected:
     // place, so a change of the check state alone only repaints the row.
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
+    // Qt paints every visible line again when the focus leaves a list, as a
+    // style may draw all of them in the inactive colours. Where those are
+    // the active ones, the focus changes the look of the current and the
+    // selected lines alone: a click on any button would otherwise shape the
+    // text of some thirty long addresses again, 3-4 ms each time.
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // Lays out at once the rows the batches have not reached yet: a jump
