@@ -23,7 +23,8 @@
 // has ended. Goals: every action's stall at most 16 ms (median and max over
 // the rounds); the load shows the list within 300 ms at its max. The machine
 // is shared, so read the ratios to the anchors measured in the same run
-// rather than the bare figures.
+// rather than the bare figures. The program's window is also measured idle,
+// with nothing sent, four times a round: what the machine alone does to it.
 //
 // Four actions do work that a loaded machine can stretch past a frame
 // whatever the program does, so each is measured beside its floor, in the
@@ -99,6 +100,9 @@ constexpr int Lines = 1'000'000;
 const int Rounds = qEnvironmentVariableIsSet("PELMIK_BENCH_ROUNDS")
                        ? qEnvironmentVariableIntValue("PELMIK_BENCH_ROUNDS")
                        : 5;
+// Idle measures a round, each as long as an action's: with five rounds, a
+// stall that the machine makes in one of twenty such spans shows.
+constexpr int IdleSamples = 4;
 constexpr double GoalMs = 16;
 constexpr double LoadGoalMs = 300;
 
@@ -458,6 +462,27 @@ struct Window {
 
 // Notes that the list's viewport has been painted while the list held the
 // whole file: from then on the user sees the loaded list.
+// Counts the close events a window is sent; it goes with the window.
+class CloseEventCounter : public QObject
+{
+public:
+    CloseEventCounter(QWidget *window, std::atomic<int> &count) : QObject(window), m_count(count)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++m_count;
+        return false;
+    }
+
+private:
+    std::atomic<int> &m_count;
+};
+
 class PaintWatch : public QObject
 {
 public:
@@ -738,6 +763,16 @@ public:
             [&] { drag(onGui([&] { return thumbPoint(w.list->verticalScrollBar()); }), 120); },
             [&] { return w.list->verticalScrollBar()->value() > value + 1000; });
 
+        // What the machine alone does to the window: the same measure with
+        // nothing sent, a few times a round, so that a single odd round of
+        // an action can be set against it.
+        if (w.floor) {
+            for (int i = 0; i < IdleSamples; ++i)
+                measure(
+                    results, QStringLiteral("nothing sent, the window idle"), [] {},
+                    [] { return true; });
+        }
+
         // Half the list marked: each export writes about half a million
         // lines, and is done once the file holds every one of them.
         onGui([&] { w.markHalf(); });
@@ -875,6 +910,10 @@ private:
                      std::atomic<bool> &gone)
     {
         const quint32 id = onGui([&] { return quint32(w.top->winId()); });
+        // Whether the window saw a close event: tells a request that never
+        // reached it from one that it refused.
+        std::atomic<int> closeEvents{0};
+        onGui([&] { new CloseEventCounter(w.top, closeEvents); });
         QElapsedTimer closing;
         measure(
             results, action,
@@ -886,7 +925,10 @@ private:
                 // A window that does not answer WM_DELETE_WINDOW is
                 // closed as Qt closes it on that message; said on stderr.
                 if (!gone && closing.isValid() && closing.elapsed() > 2000) {
-                    fprintf(stderr, "WM_DELETE_WINDOW not answered; closing directly\n");
+                    fprintf(stderr,
+                            "%s, %s: WM_DELETE_WINDOW not answered (%d close events); "
+                            "closing directly\n",
+                            qPrintable(action), w.floor ? "Pelmik" : "an anchor", int(closeEvents));
                     closing.invalidate();
                     QMetaObject::invokeMethod(w.top, &QWidget::close, Qt::QueuedConnection);
                 }
@@ -982,12 +1024,15 @@ QList<double> closeToProcessEnd(const QString &millionFile)
         QThread::msleep(1000);
         QElapsedTimer clock;
         clock.start();
-        // A request can be lost on a bare X server: it is made again, as a
-        // user would click the close button again.
+        // Made again should the program still run after 3 s, as a user
+        // would click the close button again; said on stderr.
         const QDeadlineTimer deadline(30000);
+        int requests = 0;
         do {
             if (!XDisplay::requestClose(window))
                 qFatal("cannot send the close request");
+            if (++requests == 2)
+                fprintf(stderr, "the program's close request made again after 3 s\n");
         } while (!program.waitForFinished(3000) && !deadline.hasExpired());
         const double ms = clock.nsecsElapsed() / 1e6;
         if (program.state() != QProcess::NotRunning) {
@@ -1114,6 +1159,7 @@ int main(int argc, char **argv)
                                "Next (window side)",
                                "click a row in the middle",
                                "drag the scroll thumb",
+                               "nothing sent, the window idle",
                                "export good 1M, half marked",
                                "export bad 1M, half marked",
                                "close with 1M loaded, to window gone",
@@ -1147,12 +1193,19 @@ int main(int argc, char **argv)
         const QList<double> &p = program[action];
         const bool isLoad = action.startsWith(QLatin1String("load 1M"));
         const bool informational = action.contains(QLatin1String("(once)")) ||
+                                   action.startsWith(QLatin1String("nothing sent")) ||
                                    action == QLatin1String("20 MB entry: load");
         const QString ratio = fair[action].isEmpty()
                                   ? QStringLiteral("-")
                                   : QString::asprintf("%.2f", median(p) / median(fair[action]));
         if (informational) {
             row(action, ratio, QStringLiteral("(not a goal)"));
+            if (action.startsWith(QLatin1String("nothing sent"))) {
+                QStringList spans;
+                for (const double ms : p)
+                    spans << QString::asprintf("%.1f", ms);
+                out << "    span by span: " << spans.join(QLatin1Char(' ')) << "\n";
+            }
             continue;
         }
         const double goal = isLoad ? LoadGoalMs : GoalMs;

@@ -66,15 +66,19 @@ public:
 
     // Asks the main window to close, as a window manager's close button
     // does, and returns the exit code, or -1 when the program did not end
-    // normally in time. On a bare X server the first request after a click
-    // into the window now and then never reaches Qt's event handling; it is
-    // made again, as a user would click the close button again.
+    // normally in time. The request is made again every 3 s while the
+    // program runs, as a user would click the close button again, and said
+    // on the test's output: one request has been enough since the helper
+    // waits for the server to take it.
     int closeAndWait(int timeoutMs)
     {
         const QDeadlineTimer deadline(timeoutMs);
+        int requests = 0;
         do {
             if (!XDisplay::requestClose(mainWindowNow()))
                 return -1;
+            if (++requests == 2)
+                qWarning("the close request was made again");
             if (process.waitForFinished(3000))
                 break;
         } while (!deadline.hasExpired());
