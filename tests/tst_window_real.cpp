@@ -4,6 +4,7 @@
 // The window with the real browser view, shown on a real X display: what a
 // stand-in view cannot show, such as the focus widget the view makes for
 // itself once it is shown.
+#include "app/check_list_view.h"
 #include "app/labeled_edit.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
@@ -137,6 +138,7 @@ private slots:
     void longEntryStaysBeneath();
     void listLosesFocus_data();
     void listLosesFocus();
+    void viewWithoutModelLosesFocus();
 };
 
 void TestWindowReal::tabWalk_data()
@@ -375,6 +377,24 @@ void TestWindowReal::listLosesFocus()
     list->viewport()->repaint();
     list->repaint();
     QCOMPARE(onScreen(w, area), left);
+}
+
+// Before its model is set, the list's view can take the focus and lose it.
+void TestWindowReal::viewWithoutModelLosesFocus()
+{
+    QWidget top;
+    auto *view = new CheckListView(&top);
+    auto *button = new QPushButton(QStringLiteral("away"), &top);
+    button->move(0, 200);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    top.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+    QVERIFY(!view->selectionModel());
+    view->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    button->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(button->hasFocus(), 5000);
 }
 
 PELMIK_WEB_ENGINE_TEST_MAIN(TestWindowReal)

@@ -66,7 +66,10 @@ void CheckListView::focusOutEvent(QFocusEvent *event)
     // What the item view and QWidget do on losing the focus, with the
     // repaint held to the frame's border and the lines the focus shows on:
     // not the scroll bar either, whose gradients cost as much as the lines.
-    QRegion lines = visualRegionForSelection(selectionModel()->selection());
+    // A view that has no model yet has no selection model either.
+    QRegion lines;
+    if (selectionModel())
+        lines = visualRegionForSelection(selectionModel()->selection());
     if (currentIndex().isValid())
         lines += visualRect(currentIndex());
     viewport()->update(lines);
