@@ -14,30 +14,33 @@
 // Each row ends where the user sees the action done, as its name says: the
 // load once the list has been painted with every line, each export once its
 // file holds every line (half the list is marked, so both write about half a
-// million), a close once the window is gone. A list holding one 20 MB entry
-// of several scripts: Next onto it, whose address is refused as over-long in
-// the window's real error box, and a toggle of its mark; the process's first
-// error box, which costs more than any after it, is shown and counted once
-// before the first Next, apart from its rows. Last, the program as
-// a process of its own: the time from the close request until the process
-// has ended. Goals: every action's stall at most 16 ms (median and max over
-// the rounds); the load shows the list within 300 ms at its max. The machine
-// is shared, so read the ratios to the anchors measured in the same run
-// rather than the bare figures. The program's window is also measured idle,
-// with nothing sent, four times a round: what the machine alone does to it.
+// million), a close once the window has left the screen, with the million
+// and with one line. The program deletes its window only after its event
+// loop has ended, where no event waits to be handled; here the loop goes on,
+// so the closed window's delete is measured apart and is not a goal. A list
+// holding one 20 MB entry of several scripts: Next onto it, whose address is
+// refused as over-long in the window's real error box, and a toggle of its
+// mark; the process's first error box, which costs more than any after it,
+// is shown and counted once before the first Next, apart from its rows.
+// Last, the program as a process of its own: the time from the close request
+// until the process has ended, the delete included. Goals: every action's
+// stall at most 16 ms (median and max over the rounds); the load shows the
+// list within 300 ms at its max. The machine is shared, so read the ratios to
+// the anchors measured in the same run rather than the bare figures. The
+// program's window is also measured idle, with nothing sent, four times a
+// round: what the machine alone does to it.
 //
-// Four actions do work that a loaded machine can stretch past a frame
+// Three actions do work that a loaded machine can stretch past a frame
 // whatever the program does, so each is measured beside its floor, in the
 // program's window, in the same round: for an export, a click on a button of
 // the benchmark's own whose handler looks once at every byte of the list
 // where the list holds it, which any export must read, and writes the
 // export's bytes into a new file with one write() (the write alone is shown
 // too), each click made with the focus in the list, as the export's; for
-// the close, the same window with one line loaded and its page shown,
-// closed the same way; for Next onto the 20 MB entry, a click whose handler
-// looks at each byte once (memchr) and shows the same box. Such an action's
-// goal is a frame, or 1.5 times its floor where that is more. Each export's
-// file is checked against the list's lines.
+// Next onto the 20 MB entry, a click whose handler looks at each byte once
+// (memchr) and shows the same box. Such an action's goal is a frame, or 1.5
+// times its floor where that is more. Each export's file is checked against
+// the list's lines.
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
@@ -460,13 +463,13 @@ struct Window {
     std::function<QByteArrayView()> listBytes;
 };
 
-// Notes that the list's viewport has been painted while the list held the
-// whole file: from then on the user sees the loaded list.
-// Counts the close events a window is sent; it goes with the window.
-class CloseEventCounter : public QObject
+// Counts the close events a window is sent and tells when it is hidden;
+// it goes with the window.
+class CloseWatch : public QObject
 {
 public:
-    CloseEventCounter(QWidget *window, std::atomic<int> &count) : QObject(window), m_count(count)
+    CloseWatch(QWidget *window, std::atomic<int> &closeEvents, std::atomic<bool> &hidden)
+        : QObject(window), m_closeEvents(closeEvents), m_hidden(hidden)
     {
         window->installEventFilter(this);
     }
@@ -475,14 +478,19 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Close)
-            ++m_count;
+            ++m_closeEvents;
+        else if (event->type() == QEvent::Hide)
+            m_hidden = true;
         return false;
     }
 
 private:
-    std::atomic<int> &m_count;
+    std::atomic<int> &m_closeEvents;
+    std::atomic<bool> &m_hidden;
 };
 
+// Notes that the list's viewport has been painted while the list held the
+// whole file: from then on the user sees the loaded list.
 class PaintWatch : public QObject
 {
 public:
@@ -867,21 +875,20 @@ public:
             waitFor([&] { return w.count() == Lines; }, "the million lines again");
         }
 
-        closeWindow(results, QStringLiteral("close with 1M loaded, to window gone"), w, gone);
+        closeWindow(results, QStringLiteral("1M loaded"), w, gone);
 
         if (w.floor) {
             // The same window with one line, its page shown as the million's
             // was: what closing costs without the list.
-            std::atomic<bool> floorGone{false};
-            const Window f = open(make, floorGone);
+            std::atomic<bool> oneGone{false};
+            const Window f = open(make, oneGone);
             onGui([&] { f.setOpenName(m_oneLineFile); });
             click(onGui([&] { return centreOf(f.load); }));
             waitFor([&] { return f.count() == 1; }, "the one line");
             click(onGui([&] { return centreOf(f.start); }));
             waitFor([&] { return f.list->currentIndex().row() == 0; }, "the one line's page");
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            closeWindow(results, QStringLiteral("floor: close with one line, to window gone"), f,
-                        floorGone);
+            closeWindow(results, QStringLiteral("one line"), f, oneGone);
         }
     }
 
@@ -891,7 +898,6 @@ private:
     {
         const Window w = onGui([&] {
             Window made = make();
-            made.top->setAttribute(Qt::WA_DeleteOnClose);
             made.top->move(0, 0);
             made.top->show();
             return made;
@@ -905,15 +911,22 @@ private:
         return w;
     }
 
-    // The window manager's close request, until the window is destroyed.
-    void closeWindow(Results &results, const QString &action, const Window &w,
+    // The window manager's close request, until the window has left the
+    // screen, where the user sees the program gone; then the closed window's
+    // delete, until it is destroyed. The program deletes its window after its
+    // event loop has ended (the window's close ends it), so nothing waits on
+    // that delete there; a round goes on with another window, so it is
+    // measured on its own.
+    void closeWindow(Results &results, const QString &what, const Window &w,
                      std::atomic<bool> &gone)
     {
+        const QString action = "close with " + what + ", to window hidden";
         const quint32 id = onGui([&] { return quint32(w.top->winId()); });
         // Whether the window saw a close event: tells a request that never
         // reached it from one that it refused.
         std::atomic<int> closeEvents{0};
-        onGui([&] { new CloseEventCounter(w.top, closeEvents); });
+        std::atomic<bool> hidden{false};
+        onGui([&] { new CloseWatch(w.top, closeEvents, hidden); });
         QElapsedTimer closing;
         measure(
             results, action,
@@ -924,7 +937,7 @@ private:
             [&] {
                 // A window that does not answer WM_DELETE_WINDOW is
                 // closed as Qt closes it on that message; said on stderr.
-                if (!gone && closing.isValid() && closing.elapsed() > 2000) {
+                if (!hidden && closing.isValid() && closing.elapsed() > 2000) {
                     fprintf(stderr,
                             "%s, %s: WM_DELETE_WINDOW not answered (%d close events); "
                             "closing directly\n",
@@ -932,8 +945,15 @@ private:
                     closing.invalidate();
                     QMetaObject::invokeMethod(w.top, &QWidget::close, Qt::QueuedConnection);
                 }
-                return bool(gone);
+                return bool(hidden);
             });
+        measure(
+            results, "the closed window deleted, " + what,
+            [&] {
+                QMetaObject::invokeMethod(
+                    w.top, [top = w.top] { delete top; }, Qt::QueuedConnection);
+            },
+            [&] { return bool(gone); });
     }
 
     // What an export costs at the least: a click on the benchmark's button,
@@ -1162,7 +1182,10 @@ int main(int argc, char **argv)
                                "nothing sent, the window idle",
                                "export good 1M, half marked",
                                "export bad 1M, half marked",
-                               "close with 1M loaded, to window gone",
+                               "close with 1M loaded, to window hidden",
+                               "close with one line, to window hidden",
+                               "the closed window deleted, 1M loaded",
+                               "the closed window deleted, one line",
                                "20 MB entry: load",
                                "20 MB entry: Next to refusal box shown",
                                "20 MB entry: toggle (click its box)",
@@ -1173,7 +1196,6 @@ int main(int argc, char **argv)
     const QMap<QString, QString> floorOf = {
         {"export good 1M, half marked", "floor: click, read the list, write() the good export"},
         {"export bad 1M, half marked", "floor: click, read the list, write() the bad export"},
-        {"close with 1M loaded, to window gone", "floor: close with one line, to window gone"},
         {"20 MB entry: Next to refusal box shown", "floor: click, memchr() 20 MB, the same box"}};
     const QMap<QString, QString> writeAlone = {
         {"export good 1M, half marked", "floor: click, write() the good export at once"},
@@ -1194,6 +1216,7 @@ int main(int argc, char **argv)
         const bool isLoad = action.startsWith(QLatin1String("load 1M"));
         const bool informational = action.contains(QLatin1String("(once)")) ||
                                    action.startsWith(QLatin1String("nothing sent")) ||
+                                   action.startsWith(QLatin1String("the closed window")) ||
                                    action == QLatin1String("20 MB entry: load");
         const QString ratio = fair[action].isEmpty()
                                   ? QStringLiteral("-")
