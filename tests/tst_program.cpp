@@ -64,25 +64,15 @@ public:
         }
     }
 
-    // Asks the main window to close, as a window manager's close button
+    // Asks the main window to close, once, as a window manager's close button
     // does, and returns the exit code, or -1 when the program did not end
-    // normally in time. The request is made again every 3 s while the
-    // program runs, as a user would click the close button again, and said
-    // on the test's output: one request has been enough since the helper
-    // waits for the server to take it.
+    // normally in time. One request is enough since the helper waits for the
+    // server to take it: a program that lets one go by fails here.
     int closeAndWait(int timeoutMs)
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        int requests = 0;
-        do {
-            if (!XDisplay::requestClose(mainWindowNow()))
-                return -1;
-            if (++requests == 2)
-                qWarning("the close request was made again");
-            if (process.waitForFinished(3000))
-                break;
-        } while (!deadline.hasExpired());
-        return waitForExit(0);
+        if (!XDisplay::requestClose(mainWindowNow()))
+            return -1;
+        return waitForExit(timeoutMs);
     }
 
     // The exit code, or -1 when the program did not end normally in time.
@@ -828,8 +818,8 @@ void TestProgram::closeQuestion()
     const auto questionCame = [] { return !XDisplay::windows(questionTitle).isEmpty(); };
     for (const QString &step : steps) {
         if (step.startsWith(QStringLiteral("ask"))) {
-            QVERIFY(untilDone([] { return XDisplay::requestClose(mainWindowNow()); }, questionCame,
-                              30000));
+            QVERIFY(XDisplay::requestClose(mainWindowNow()));
+            QVERIFY2(QTest::qWaitFor(questionCame, 30000), "no question came");
             const quint32 question = XDisplay::windows(questionTitle).first();
             QVERIFY(XDisplay::focus(question));
             for (const QString &key : step.split(u' ').mid(1))
@@ -846,12 +836,8 @@ void TestProgram::closeQuestion()
             QVERIFY(exportBadThroughDialog(bad));
             QVERIFY(QTest::qWaitFor([&] { return QFileInfo(bad).size() > 0; }, 10000));
         } else if (step == QStringLiteral("close")) {
-            // Made again while the program runs: see closeAndWait().
-            const QDeadlineTimer deadline(30000);
-            do {
-                QVERIFY(XDisplay::requestClose(mainWindowNow()));
-                QVERIFY2(!QTest::qWaitFor(questionCame, 3000), "a question came");
-            } while (program.process.state() != QProcess::NotRunning && !deadline.hasExpired());
+            // One request, as in closeAndWait(); the wait below sees the end.
+            QVERIFY(XDisplay::requestClose(mainWindowNow()));
         } else if (step == QStringLiteral("SIGTERM")) {
             QCOMPARE(::kill(program.pid(), SIGTERM), 0);
         }
