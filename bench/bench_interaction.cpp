@@ -35,12 +35,14 @@
 // program's window, in the same round: for an export, a click on a button of
 // the benchmark's own whose handler looks once at every byte of the list
 // where the list holds it, which any export must read, and writes the
-// export's bytes into a new file with one write() (the write alone is shown
-// too), each click made with the focus in the list, as the export's; for
-// Next onto the 20 MB entry, a click whose handler looks at each byte once
-// (memchr) and shows the same box. Such an action's goal is a frame, or 1.5
-// times its floor where that is more. Each export's file is checked against
-// the list's lines.
+// export's finished bytes into a new file a megabyte at a time, as the
+// program writes (the writes alone, and one write() of all the bytes, are
+// shown too), each click made with the focus in the list, as the export's;
+// for Next onto the 20 MB entry, a click whose handler looks at each byte
+// once (memchr) and shows the same box. Such an action's goal is a frame, or
+// 1.5 times its floor where that is more. Each export and each of its floors
+// starts after the same few idle seconds. Each export's file is checked
+// against the list's lines.
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
@@ -324,15 +326,28 @@ void drag(QPoint from, int dy)
 
 // ------------------------------------------------------------- the floors
 
-// The least an export of these bytes costs: one write() of all of them into
-// a new file, opened and closed as the program does.
-void writeAtOnce(const QString &path, const QByteArray &bytes)
+// The least an export of these bytes costs: the finished bytes written into
+// a new file, opened and closed as the program does, in writes of at most
+// piece bytes straight from where they lie. The program writes a megabyte at
+// a time; one write() of all of them is shown for the record, as on some
+// virtual machines it costs several times as much once the machine has
+// been idle.
+constexpr qsizetype ExportPiece = 1 << 20;
+
+void writeInPieces(const QString &path, const QByteArray &bytes, qsizetype piece)
 {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() ||
-        ::close(fd) != 0)
-        qFatal("cannot write %s", qPrintable(path));
+    if (fd < 0)
+        qFatal("cannot open %s", qPrintable(path));
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qsizetype size = std::min(piece, bytes.size() - done);
+        if (::write(fd, bytes.constData() + done, size_t(size)) != size)
+            qFatal("cannot write %s", qPrintable(path));
+        done += size;
+    }
+    if (::close(fd) != 0)
+        qFatal("cannot close %s", qPrintable(path));
 }
 
 QByteArray readAll(const QString &path)
@@ -792,9 +807,7 @@ public:
             const QString path = m_dir + '/' + kind + QStringLiteral(".txt");
             onGui([&] { w.setSaveName(path); });
             focusTheList(w);
-            // The export starts with the writes before it on disk: the kernel
-            // slows a write down behind a backlog.
-            ::sync();
+            settleBeforeAWrite();
             measure(
                 results, QStringLiteral("export %1 1M, half marked").arg(kind),
                 [&] { click(onGui([&] { return centreOf(bad ? w.exportBad : w.exportGood); })); },
@@ -957,14 +970,14 @@ private:
     }
 
     // What an export costs at the least: a click on the benchmark's button,
-    // whose handler writes the export's bytes into a new file with one
-    // write(); and the same after one look at every byte of the list where
-    // it lies (memchr), which an export must read to find its lines.
+    // whose handler looks once at every byte of the list where it lies
+    // (memchr), which an export must read to find its lines, and writes the
+    // export's finished bytes a megabyte at a time, as the program writes
+    // them. For the record, the same writes without the look, and one
+    // write() of all the bytes.
     void exportFloors(Results &results, const QString &kind, const Window &w,
                       const QByteArray &bytes, const QString &exported)
     {
-        // Every write goes into pages the one before gave back, as the
-        // export's own does: a write into memory never used before costs more.
         QFile::remove(exported);
         const QString path = exported + QStringLiteral(".floor");
         const QByteArrayView list = onGui([&] { return w.listBytes(); });
@@ -972,25 +985,47 @@ private:
         // some virtual machines, several times the write itself: the export
         // sends every megabyte through one buffer that the kernel has read
         // before, and the floor's bytes are read once before they count.
-        writeAtOnce(path, bytes);
+        writeInPieces(path, bytes, bytes.size());
         QFile::remove(path);
-        for (const bool read : {false, true}) {
+        struct Floor {
+            QString action;
+            bool read;
+            qsizetype piece;
+        };
+        const Floor floors[] = {
+            {"floor: click, read the list, write the " + kind + " export by the MB", true,
+             ExportPiece},
+            {"floor: click, write the " + kind + " export by the MB", false, ExportPiece},
+            {"floor: click, write() the " + kind + " export at once", false, bytes.size()},
+        };
+        for (const Floor &floor : floors) {
             focusTheList(w);
-            ::sync();
+            settleBeforeAWrite();
             onGui([&] {
-                *w.floorWork = [bytes, path, list = read ? list : QByteArrayView()] {
+                *w.floorWork = [bytes, path, piece = floor.piece,
+                                list = floor.read ? list : QByteArrayView()] {
                     if (list.isEmpty() || !std::memchr(list.data(), '\x01', size_t(list.size())))
-                        writeAtOnce(path, bytes);
+                        writeInPieces(path, bytes, piece);
                 };
             });
             measure(
-                results,
-                read ? "floor: click, read the list, write() the " + kind + " export"
-                     : "floor: click, write() the " + kind + " export at once",
-                [&] { click(onGui([&] { return centreOf(w.floor); })); },
+                results, floor.action, [&] { click(onGui([&] { return centreOf(w.floor); })); },
                 [&] { return QFileInfo(path).size() == bytes.size(); });
             QFile::remove(path);
         }
+    }
+
+    // Each export, and each of its floors, starts from the same machine: the
+    // writes before it are on disk, as the kernel slows a write down behind
+    // a backlog, and a few idle seconds have passed, as when the user clicks
+    // an export after a look at the list. Some virtual machines hand freed
+    // memory back to their host after a couple of seconds and take it back
+    // slowly: a write that came sooner would run on a faster machine than
+    // the one beside it.
+    static void settleBeforeAWrite()
+    {
+        ::sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     }
 
     // The user marks in the list, then clicks a button: the click takes the
@@ -1194,12 +1229,18 @@ int main(int argc, char **argv)
     // Rows whose goal a loaded machine can put out of reach, each with the
     // least that any way of doing it costs, measured in the same round.
     const QMap<QString, QString> floorOf = {
-        {"export good 1M, half marked", "floor: click, read the list, write() the good export"},
-        {"export bad 1M, half marked", "floor: click, read the list, write() the bad export"},
+        {"export good 1M, half marked",
+         "floor: click, read the list, write the good export by the MB"},
+        {"export bad 1M, half marked",
+         "floor: click, read the list, write the bad export by the MB"},
         {"20 MB entry: Next to refusal box shown", "floor: click, memchr() 20 MB, the same box"}};
-    const QMap<QString, QString> writeAlone = {
+    // For the record, what an export would cost with nothing to read, and
+    // with its bytes in one write().
+    const QMultiMap<QString, QString> writeAlone = {
         {"export good 1M, half marked", "floor: click, write() the good export at once"},
-        {"export bad 1M, half marked", "floor: click, write() the bad export at once"}};
+        {"export good 1M, half marked", "floor: click, write the good export by the MB"},
+        {"export bad 1M, half marked", "floor: click, write() the bad export at once"},
+        {"export bad 1M, half marked", "floor: click, write the bad export by the MB"}};
     const auto cell = [](const QList<double> &v) {
         return v.isEmpty() ? QStringLiteral("-")
                            : QString::asprintf("%.1f (%.1f)", median(v), maximum(v));
@@ -1250,12 +1291,10 @@ int main(int argc, char **argv)
             QString::asprintf("<= %.0f ms or 1.5x floor %s (%.2fx, max %.2fx)", goal,
                               ok ? "met" : "MISSED", medianRatio, maxRatio));
         row(floorOf[action], QStringLiteral("-"), QStringLiteral("(floor)"), QStringLiteral("  "));
-        // The write alone, for the record: what an export would cost if it
-        // had nothing to read.
-        if (writeAlone.contains(action))
-            row(writeAlone[action], QStringLiteral("-"),
+        for (const QString &write : writeAlone.values(action))
+            row(write, QStringLiteral("-"),
                 QString::asprintf("(the write alone: the export takes %.2fx it)",
-                                  median(p) / median(program[writeAlone[action]])),
+                                  median(p) / median(program[write])),
                 QStringLiteral("  "));
         // Round by round, the action over its floor: a machine that slows
         // one of them down for a moment shows as one odd pair.
