@@ -34,13 +34,16 @@
 // whatever the program does, so each is measured beside its floor, in the
 // program's window, in the same round: for an export, a click on a button of
 // the benchmark's own whose handler looks once at every byte of the list
-// where the list holds it, which any export must read, and writes the
-// export's bytes into a new file with one write() (the write alone is shown
-// too), each click made with the focus in the list, as the export's; for
-// Next onto the 20 MB entry, a click whose handler looks at each byte once
-// (memchr) and shows the same box. Such an action's goal is a frame, or 1.5
-// times its floor where that is more. Each export's file is checked against
-// the list's lines.
+// where the list holds it, which any export must read, and moves the
+// export's finished bytes into a new file a megabyte at a time through one
+// buffer, as the program writes (the same without the copy, and with one
+// write() of all the bytes, are shown too), each click made with the focus
+// in the list, as the export's; for Next onto the 20 MB entry, a click whose
+// handler looks at each byte once (memchr) and shows the same box. Such an
+// action's goal is a frame, or 1.5 times its floor where that is more. The
+// exports and their floors take turns three times a round, each right after
+// the same bytes were written and removed. Each export's file is checked
+// against the list's lines.
 #include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
@@ -106,6 +109,8 @@ const int Rounds = qEnvironmentVariableIsSet("PELMIK_BENCH_ROUNDS")
 // Idle measures a round, each as long as an action's: with five rounds, a
 // stall that the machine makes in one of twenty such spans shows.
 constexpr int IdleSamples = 4;
+// Each export, and each of its floors, is measured this many times a round.
+constexpr int ExportTurns = 3;
 constexpr double GoalMs = 16;
 constexpr double LoadGoalMs = 300;
 
@@ -324,15 +329,30 @@ void drag(QPoint from, int dy)
 
 // ------------------------------------------------------------- the floors
 
-// The least an export of these bytes costs: one write() of all of them into
-// a new file, opened and closed as the program does.
-void writeAtOnce(const QString &path, const QByteArray &bytes)
+// The finished bytes of an export written into a new file, opened and
+// closed as the program does, in writes of at most piece bytes: straight
+// from where they lie, or each piece first copied into one buffer that every
+// write reuses, as the program's lines are.
+constexpr qsizetype ExportPiece = 1 << 20;
+
+void writeInPieces(const QString &path, const QByteArray &bytes, qsizetype piece, bool copy = false)
 {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() ||
-        ::close(fd) != 0)
-        qFatal("cannot write %s", qPrintable(path));
+    if (fd < 0)
+        qFatal("cannot open %s", qPrintable(path));
+    QByteArray buffer(copy ? piece : 0, Qt::Uninitialized);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qsizetype size = std::min(piece, bytes.size() - done);
+        const char *from = bytes.constData() + done;
+        if (copy)
+            from = static_cast<const char *>(std::memcpy(buffer.data(), from, size_t(size)));
+        if (::write(fd, from, size_t(size)) != size)
+            qFatal("cannot write %s", qPrintable(path));
+        done += size;
+    }
+    if (::close(fd) != 0)
+        qFatal("cannot close %s", qPrintable(path));
 }
 
 QByteArray readAll(const QString &path)
@@ -791,23 +811,27 @@ public:
             const QString kind = bad ? QStringLiteral("bad") : QStringLiteral("good");
             const QString path = m_dir + '/' + kind + QStringLiteral(".txt");
             onGui([&] { w.setSaveName(path); });
-            focusTheList(w);
-            // The export starts with the writes before it on disk: the kernel
-            // slows a write down behind a backlog.
-            ::sync();
-            measure(
-                results, QStringLiteral("export %1 1M, half marked").arg(kind),
-                [&] { click(onGui([&] { return centreOf(bad ? w.exportBad : w.exportGood); })); },
-                [&] { return QFileInfo(path).size() == content.size(); });
-            if (w.floor && readAll(path) != content)
-                qFatal("the %s export is not the list's %s lines", qPrintable(kind),
-                       qPrintable(kind));
-            if (w.floor)
-                exportFloors(results, kind, w, content, path);
+            // A few turns a round, the export and then its floors, so that
+            // a moment when the machine is slower or faster than usual
+            // lands on one sample of a row and not on its median.
+            for (int turn = 0; turn < ExportTurns; ++turn) {
+                focusTheList(w);
+                warmUp(path, content);
+                measure(
+                    results, QStringLiteral("export %1 1M, half marked").arg(kind),
+                    [&] {
+                        click(onGui([&] { return centreOf(bad ? w.exportBad : w.exportGood); }));
+                    },
+                    [&] { return QFileInfo(path).size() == content.size(); });
+                if (w.floor && readAll(path) != content)
+                    qFatal("the %s export is not the list's %s lines", qPrintable(kind),
+                           qPrintable(kind));
+                // Each export makes a new file, as each floor does.
+                QFile::remove(path);
+                if (w.floor)
+                    exportFloors(results, kind, w, content, path);
+            }
         }
-        QFile::remove(m_dir + QStringLiteral("/good.txt"));
-        QFile::remove(m_dir + QStringLiteral("/bad.txt"));
-
         if (longEntry) {
             onGui([&] { w.setOpenName(longFile); });
             measure(
@@ -957,40 +981,65 @@ private:
     }
 
     // What an export costs at the least: a click on the benchmark's button,
-    // whose handler writes the export's bytes into a new file with one
-    // write(); and the same after one look at every byte of the list where
-    // it lies (memchr), which an export must read to find its lines.
+    // whose handler looks once at every byte of the list where it lies
+    // (memchr), which an export must read to find its lines, and moves the
+    // export's finished bytes a megabyte at a time into one buffer with
+    // memcpy and writes it, as the program writes them. Any export must
+    // put every byte of its file into memory before the kernel copies it
+    // out: the program's lines are built there, which a straight copy of
+    // the finished bytes does at the least cost. (Writing each line from
+    // where the list holds it, with writev(), was several times slower.)
+    // For the record, the same without the copy, as if the export's bytes
+    // lay ready, and one write() of all of them.
     void exportFloors(Results &results, const QString &kind, const Window &w,
-                      const QByteArray &bytes, const QString &exported)
+                      const QByteArray &bytes, const QString &path)
     {
-        // Every write goes into pages the one before gave back, as the
-        // export's own does: a write into memory never used before costs more.
-        QFile::remove(exported);
-        const QString path = exported + QStringLiteral(".floor");
+        const QString floorPath = path + QStringLiteral(".floor");
         const QByteArrayView list = onGui([&] { return w.listBytes(); });
-        // The first time the kernel reads a buffer of this size costs, on
-        // some virtual machines, several times the write itself: the export
-        // sends every megabyte through one buffer that the kernel has read
-        // before, and the floor's bytes are read once before they count.
-        writeAtOnce(path, bytes);
-        QFile::remove(path);
-        for (const bool read : {false, true}) {
+        struct Floor {
+            QString action;
+            bool copy;
+            qsizetype piece;
+        };
+        const Floor floors[] = {
+            {"floor: click, read the list, copy and write the " + kind + " export by the MB", true,
+             ExportPiece},
+            {"floor: click, read the list, write the " + kind + " export by the MB", false,
+             ExportPiece},
+            {"floor: click, read the list, write() the " + kind + " export at once", false,
+             bytes.size()},
+        };
+        for (const Floor &floor : floors) {
             focusTheList(w);
-            ::sync();
+            warmUp(floorPath, bytes);
             onGui([&] {
-                *w.floorWork = [bytes, path, list = read ? list : QByteArrayView()] {
-                    if (list.isEmpty() || !std::memchr(list.data(), '\x01', size_t(list.size())))
-                        writeAtOnce(path, bytes);
+                *w.floorWork = [bytes, path = floorPath, list, floor] {
+                    if (!std::memchr(list.data(), '\x01', size_t(list.size())))
+                        writeInPieces(path, bytes, floor.piece, floor.copy);
                 };
             });
             measure(
-                results,
-                read ? "floor: click, read the list, write() the " + kind + " export"
-                     : "floor: click, write() the " + kind + " export at once",
-                [&] { click(onGui([&] { return centreOf(w.floor); })); },
-                [&] { return QFileInfo(path).size() == bytes.size(); });
-            QFile::remove(path);
+                results, floor.action, [&] { click(onGui([&] { return centreOf(w.floor); })); },
+                [&] { return QFileInfo(floorPath).size() == bytes.size(); });
+            QFile::remove(floorPath);
         }
+    }
+
+    // Each export, and each of its floors, starts from the same machine: the
+    // same bytes written just before, by the megabyte, into a file that is
+    // then removed, and everything on disk. On some virtual machines, memory
+    // freed and left alone for a couple of seconds goes back to the host,
+    // which then hands it out again slowly and unevenly; a write into it
+    // took from one to five times its usual time. The first time the kernel
+    // reads a buffer this size costs several times the write as well, and
+    // the export sends every megabyte through one buffer the kernel has read
+    // before. The kernel slows a write down behind a backlog of others.
+    static void warmUp(const QString &path, const QByteArray &bytes)
+    {
+        const QString warm = path + QStringLiteral(".warm");
+        writeInPieces(warm, bytes, ExportPiece);
+        QFile::remove(warm);
+        ::sync();
     }
 
     // The user marks in the list, then clicks a button: the click takes the
@@ -1194,12 +1243,22 @@ int main(int argc, char **argv)
     // Rows whose goal a loaded machine can put out of reach, each with the
     // least that any way of doing it costs, measured in the same round.
     const QMap<QString, QString> floorOf = {
-        {"export good 1M, half marked", "floor: click, read the list, write() the good export"},
-        {"export bad 1M, half marked", "floor: click, read the list, write() the bad export"},
+        {"export good 1M, half marked",
+         "floor: click, read the list, copy and write the good export by the MB"},
+        {"export bad 1M, half marked",
+         "floor: click, read the list, copy and write the bad export by the MB"},
         {"20 MB entry: Next to refusal box shown", "floor: click, memchr() 20 MB, the same box"}};
-    const QMap<QString, QString> writeAlone = {
-        {"export good 1M, half marked", "floor: click, write() the good export at once"},
-        {"export bad 1M, half marked", "floor: click, write() the bad export at once"}};
+    // For the record: the exports against floors without the copy, as if
+    // their bytes lay ready, written by the megabyte and in one write().
+    const QMultiMap<QString, QString> records = {
+        {"export good 1M, half marked",
+         "floor: click, read the list, write() the good export at once"},
+        {"export good 1M, half marked",
+         "floor: click, read the list, write the good export by the MB"},
+        {"export bad 1M, half marked",
+         "floor: click, read the list, write() the bad export at once"},
+        {"export bad 1M, half marked",
+         "floor: click, read the list, write the bad export by the MB"}};
     const auto cell = [](const QList<double> &v) {
         return v.isEmpty() ? QStringLiteral("-")
                            : QString::asprintf("%.1f (%.1f)", median(v), maximum(v));
@@ -1250,19 +1309,18 @@ int main(int argc, char **argv)
             QString::asprintf("<= %.0f ms or 1.5x floor %s (%.2fx, max %.2fx)", goal,
                               ok ? "met" : "MISSED", medianRatio, maxRatio));
         row(floorOf[action], QStringLiteral("-"), QStringLiteral("(floor)"), QStringLiteral("  "));
-        // The write alone, for the record: what an export would cost if it
-        // had nothing to read.
-        if (writeAlone.contains(action))
-            row(writeAlone[action], QStringLiteral("-"),
-                QString::asprintf("(the write alone: the export takes %.2fx it)",
-                                  median(p) / median(program[writeAlone[action]])),
+        for (const QString &record : records.values(action))
+            row(record, QStringLiteral("-"),
+                QString::asprintf("(for the record: the export takes %.2fx it)",
+                                  median(p) / median(program[record])),
                 QStringLiteral("  "));
-        // Round by round, the action over its floor: a machine that slows
+        // Sample by sample, the action over its floor: a machine that slows
         // one of them down for a moment shows as one odd pair.
         QStringList pairs;
         for (qsizetype i = 0; i < std::min(p.size(), f.size()); ++i)
             pairs << QString::asprintf("%.1f/%.1f", p[i], f[i]);
-        out << "    round by round, the action/its floor: " << pairs.join(QLatin1Char(' ')) << "\n";
+        out << "    sample by sample, the action/its floor: " << pairs.join(QLatin1Char(' '))
+            << "\n";
     }
     // Not a stall: the whole time the user waits for the program to go.
     out << QString::asprintf("%-40s %18s   (ms from the close request; not a goal)\n",
