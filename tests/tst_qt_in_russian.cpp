@@ -105,6 +105,10 @@ private slots:
     void ownBoxSaysOk();
 
 private:
+    // Qt keeps the settings folder it finds first for the whole process, and
+    // the file dialogs write their state there as they close: a folder made
+    // per case came back in the temporary folder after the case removed it.
+    QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_home;
 };
 
@@ -115,6 +119,8 @@ void TestQtInRussian::initTestCase()
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     installQtTranslations(*qApp);
     QVERIFY(QDir::setCurrent(QStringLiteral("/")));
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
 }
 
 // A home of its own for each case, without the desktop's folder names.
@@ -123,9 +129,7 @@ void TestQtInRussian::init()
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("home")));
-    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("config")));
     qputenv("HOME", QFile::encodeName(m_home->filePath(QStringLiteral("home"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath(QStringLiteral("config"))));
 }
 
 void TestQtInRussian::dialogsInRussian_data()
