@@ -113,6 +113,8 @@ private slots:
 
     void exportBytes_data();
     void exportBytes();
+    void exportKinds_data();
+    void exportKinds();
     void exportFailure_data();
     void exportFailure();
 
@@ -585,7 +587,60 @@ void TestLinkFile::exportBytes()
         list.setBad(i);
     // An existing, longer file of that name is replaced.
     writeFile(path("out.txt"), QByteArray(5000, '#'));
-    exportLinks(path("out.txt"), list, bad);
+    exportLinks(path("out.txt"), list, bad ? ExportKind::Bad : ExportKind::Good);
+    QCOMPARE(readFile(path("out.txt")), expected);
+}
+
+void TestLinkFile::exportKinds_data()
+{
+    QTest::addColumn<ExportKind>("kind");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Entries in runs of each state over several bytes of marks: clear, bad,
+    // could not be checked, and one the user ticked after the run gave up.
+    QByteArray good, bad, unjudged;
+    for (int i = 0; i < 60000; ++i) {
+        const QByteArray line = "http://s" + QByteArray::number(i) + ".example\r\n";
+        switch (i * 7 / 3 % 4) {
+        case 0:
+            good += line;
+            break;
+        case 1:
+        case 3:
+            bad += line;
+            break;
+        case 2:
+            unjudged += line;
+            break;
+        }
+    }
+    QTest::newRow("good leaves the third state out") << ExportKind::Good << good;
+    QTest::newRow("bad leaves the third state out") << ExportKind::Bad << bad;
+    QTest::newRow("the third state alone") << ExportKind::Unjudged << unjudged;
+}
+
+void TestLinkFile::exportKinds()
+{
+    QFETCH(ExportKind, kind);
+    QFETCH(QByteArray, expected);
+
+    LinkList list;
+    for (int i = 0; i < 60000; ++i) {
+        list.append("s" + QByteArray::number(i) + ".example");
+        switch (i * 7 / 3 % 4) {
+        case 1:
+            list.setBad(i);
+            break;
+        case 2:
+            list.setUnjudged(i);
+            break;
+        case 3:
+            list.setUnjudged(i);
+            list.setMark(i, true);
+            break;
+        }
+    }
+    exportLinks(path("out.txt"), list, kind);
     QCOMPARE(readFile(path("out.txt")), expected);
 }
 
@@ -627,7 +682,7 @@ void TestLinkFile::exportFailure()
     LinkList list;
     list.append("a.example");
     try {
-        exportLinks(QDir(m_dir->path()).absoluteFilePath(name), list, false);
+        exportLinks(QDir(m_dir->path()).absoluteFilePath(name), list, ExportKind::Good);
         QFAIL("no EInOutError");
     } catch (const EInOutError &e) {
         QCOMPARE(e.message(), message);

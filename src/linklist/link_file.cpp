@@ -168,7 +168,7 @@ void loadLinkFile(const QString &path, LinkList &list, const ReadCall &read)
     file.close();
 }
 
-void exportLinks(const QString &path, const LinkList &list, bool bad)
+void exportLinks(const QString &path, const LinkList &list, ExportKind kind)
 {
     static constexpr char Scheme[] = "http://";
     static constexpr qsizetype SchemeSize = sizeof Scheme - 1;
@@ -185,7 +185,21 @@ void exportLinks(const QString &path, const LinkList &list, bool bad)
     const PackedTexts &texts = list.texts();
     const char *const bytes = texts.constBytes();
     const qsizetype *const ends = texts.ends();
-    const auto *const marks = reinterpret_cast<const unsigned char *>(list.marks().bits());
+    // The entries wanted, a bit each, worked out for all at once: a few
+    // microseconds for a million, and the loop below stays one test a line.
+    QBitArray wanted;
+    switch (kind) {
+    case ExportKind::Good:
+        wanted = ~(list.marks() | list.unjudgedMarks());
+        break;
+    case ExportKind::Bad:
+        wanted = list.marks();
+        break;
+    case ExportKind::Unjudged:
+        wanted = list.unjudgedMarks();
+        break;
+    }
+    const auto *const marks = reinterpret_cast<const unsigned char *>(wanted.bits());
     const qsizetype count = texts.count();
 
     QByteArray buffer(BlockSize, Qt::Uninitialized);
@@ -194,7 +208,7 @@ void exportLinks(const QString &path, const LinkList &list, bool bad)
     char *out = first;
     qsizetype begin = 0;
     for (qsizetype i = 0; i < count; begin = ends[i++]) {
-        if (bool((marks[i >> 3] >> (i & 7)) & 1) != bad)
+        if (!((marks[i >> 3] >> (i & 7)) & 1))
             continue;
         const qsizetype size = ends[i] - begin;
         if (last - out < size + Around) {

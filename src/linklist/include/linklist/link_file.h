@@ -30,10 +30,15 @@ using ReadCall = std::function<ssize_t(int fd, void *buffer, size_t size)>;
 void loadLinkFile(const QString &path, LinkList &list);
 void loadLinkFile(const QString &path, LinkList &list, const ReadCall &read);
 
+// Which entries an export writes: the clear ones ("good"), the ticked ones
+// ("bad"), or those the run could not check. The first two leave out the
+// third state.
+enum class ExportKind { Good, Bad, Unjudged };
+
 // Creates or truncates path and writes "http://" + text + CR LF for every
-// entry whose mark equals bad, in list order. Throws EInOutError when the file
+// entry of the kind, in list order. Throws EInOutError when the file
 // cannot be created, written or closed; the lines before the failure may be on
 // disk.
-void exportLinks(const QString &path, const LinkList &list, bool bad);
+void exportLinks(const QString &path, const LinkList &list, ExportKind kind);
 
 } // namespace pelmik
