@@ -6,6 +6,7 @@
 #include "linklist/link_lines.h"
 #include "linklist/link_list.h"
 #include "linklist/packed_texts.h"
+#include "linklist/replacing_output.h"
 #include "runtime/errors.h"
 
 #include <QFile>
@@ -77,15 +78,6 @@ public:
     FileDescriptor &operator=(const FileDescriptor &) = delete;
 
     int fd() const { return m_fd; }
-
-    // Opened without blocking so that a FIFO without a partner cannot hang
-    // the window in open(); the transfers after it may block as usual.
-    void setBlocking()
-    {
-        const int flags = ::fcntl(m_fd, F_GETFL);
-        if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            throw EInOutError::fromErrno(errno, FileStep::Open);
-    }
 
     // Closing can be where a delayed write error shows (a full disk on a
     // network file system), so its result counts.
@@ -174,8 +166,7 @@ void exportLinks(const QString &path, const LinkList &list, ExportKind kind)
     static constexpr qsizetype SchemeSize = sizeof Scheme - 1;
     static constexpr qsizetype Around = SchemeSize + 2; // the scheme and CR LF
 
-    FileDescriptor file(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
-    file.setBlocking();
+    ReplacingOutput file(path);
 
     // Half a million lines are written in the time the kernel takes to copy
     // their bytes only if each line costs next to nothing: the entries and
@@ -229,7 +220,7 @@ void exportLinks(const QString &path, const LinkList &list, ExportKind kind)
         *out++ = '\n';
     }
     writeAll(file.fd(), first, out - first);
-    file.close();
+    file.commit();
 }
 
 } // namespace pelmik

@@ -35,10 +35,13 @@ void loadLinkFile(const QString &path, LinkList &list, const ReadCall &read);
 // third state.
 enum class ExportKind { Good, Bad, Unjudged };
 
-// Creates or truncates path and writes "http://" + text + CR LF for every
-// entry of the kind, in list order. Throws EInOutError when the file
-// cannot be created, written or closed; the lines before the failure may be on
-// disk.
+// Writes "http://" + text + CR LF for every entry of the kind, in list
+// order, to a file that replaces path whole once every line is on the
+// disk (the file a symbolic link leads to, with the old file's permissions).
+// Throws EInOutError when the file cannot be created, written or closed, and
+// path is then left as it was. What cannot be replaced, such as a FIFO or a
+// device, is written in place (replacing_output.h), and there the lines
+// before a failure may have gone out.
 void exportLinks(const QString &path, const LinkList &list, ExportKind kind);
 
 } // namespace pelmik
