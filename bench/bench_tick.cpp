@@ -213,7 +213,8 @@ int main(int argc, char **argv)
         const double floor = medianNs(p.rounds, [&] { parseOnly(page); });
         if (!links.isBad(p.rounds))
             qFatal("the tick judged the page wrongly");
-        out << QStringLiteral("verdict, %1 results page, against the libxml2 HTML parse  %2  %3  %4")
+        out << QStringLiteral(
+                   "verdict, %1 results page, against the libxml2 HTML parse  %2  %3  %4")
                    .arg(QLatin1String(p.name), -6)
                    .arg(tick / 1e6, 9, 'f', 2)
                    .arg(floor / 1e6, 10, 'f', 2)

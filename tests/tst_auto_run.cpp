@@ -1560,8 +1560,8 @@ void TestAutoRun::refusals_data()
     QTest::addColumn<bool>("givesUp"); // after three, the entry is left unchecked
 
     const QString unrecognised = QStringLiteral("Ответ поиска не распознан: 400");
-    QTest::newRow("page that cannot be told") << pages::unrecognised() << -1 << unrecognised
-                                              << true;
+    QTest::newRow("page that cannot be told")
+        << pages::unrecognised() << -1 << unrecognised << true;
     QTest::newRow("414") << QByteArray() << 414 << "HTTP/1.1 414 URI Too Long" << true;
     QTest::newRow("400") << QByteArray() << 400 << "HTTP/1.1 400 Bad Request" << true;
     QTest::newRow("404") << QByteArray() << 404 << "HTTP/1.1 404 Not Found" << true;
@@ -1572,8 +1572,8 @@ void TestAutoRun::refusals_data()
     QTest::newRow("429") << QByteArray() << 429 << "HTTP/1.1 429 Too Many Requests" << false;
     QTest::newRow("503") << QByteArray() << 503 << "HTTP/1.1 503 Service Unavailable" << false;
     QTest::newRow("redirect") << QByteArray() << 302 << "HTTP/1.1 302 Found" << false;
-    QTest::newRow("socket failure") << QByteArray() << 0
-                                    << "Socket Error # 10061\r\nConnection refused." << false;
+    QTest::newRow("socket failure")
+        << QByteArray() << 0 << "Socket Error # 10061\r\nConnection refused." << false;
 }
 
 // Three answers without a verdict leave the entry as "could not be checked"
@@ -1622,7 +1622,8 @@ void TestAutoRun::refusals()
         QCOMPARE(f.run.failedFetchesInARow(), 0);
         QCOMPARE(f.view.completions.size(), 1);
         QCOMPARE(f.view.completions.first().text, AutoRun::completionText(1));
-        QVERIFY(f.view.completions.first().text.contains(QStringLiteral("Не удалось проверить: 1")));
+        QVERIFY(
+            f.view.completions.first().text.contains(QStringLiteral("Не удалось проверить: 1")));
     } else {
         QCOMPARE(f.view.errors, QStringList{error});
         f.view.errors.clear();
@@ -1662,7 +1663,7 @@ void TestAutoRun::verdictsWithTheRealClient()
     });
     TimedFetcher fetcher;
     LinkList links;
-    const QList<QByteArray> entries = {"in.example/path", "out.example",      "odd.example",
+    const QList<QByteArray> entries = {"in.example/path", "out.example",       "odd.example",
                                        "long.example",    "elsewhere.example", "flaky.example"};
     for (const QByteArray &entry : entries)
         links.append(entry);

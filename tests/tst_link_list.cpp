@@ -182,16 +182,16 @@ void TestLinkList::thirdState_data()
     QTest::addColumn<int>("unexported");
 
     QTest::newRow("the run gives up") << false << QStringList{"unjudged 1"} << ".?." << 1;
-    QTest::newRow("a tick stays a tick") << false << QStringList{"bad 1", "unjudged 1"} << ".X."
-                                         << 1;
-    QTest::newRow("the next verdict: bad") << false << QStringList{"unjudged 0", "bad 0"} << "X.."
-                                           << 1;
+    QTest::newRow("a tick stays a tick")
+        << false << QStringList{"bad 1", "unjudged 1"} << ".X." << 1;
+    QTest::newRow("the next verdict: bad")
+        << false << QStringList{"unjudged 0", "bad 0"} << "X.." << 1;
     QTest::newRow("the next verdict: in the index")
         << false << QStringList{"unjudged 0", "judged 0"} << "..." << 0;
-    QTest::newRow("in the index leaves a tick") << false << QStringList{"bad 2", "judged 2"}
-                                                << "..X" << 1;
-    QTest::newRow("the user's click ticks it") << false << QStringList{"unjudged 2", "toggle 2"}
-                                               << "..X" << 1;
+    QTest::newRow("in the index leaves a tick")
+        << false << QStringList{"bad 2", "judged 2"} << "..X" << 1;
+    QTest::newRow("the user's click ticks it")
+        << false << QStringList{"unjudged 2", "toggle 2"} << "..X" << 1;
     QTest::newRow("a second click clears it")
         << false << QStringList{"unjudged 2", "toggle 2", "toggle 2"} << "..." << 0;
     QTest::newRow("exported, then ticked by hand")

@@ -124,16 +124,15 @@ void TestSearchVerdict::verdict_data()
     // What keeps its verdict from the old layout.
     QTest::newRow("marker alone") << QByteArray("<p><b class=\"hghltd\">example</b></p>") << Query
                                   << QByteArray("example.com") << in;
-    QTest::newRow("marker only in capitals") << QByteArray("<p>HGHLTD</p>") << Query
-                                             << QByteArray("example.com") << unknown;
+    QTest::newRow("marker only in capitals")
+        << QByteArray("<p>HGHLTD</p>") << Query << QByteArray("example.com") << unknown;
 
     // Organic results at the entry.
     QTest::newRow("2026 title link at the entry")
         << resultsPage(other + result2026("https://example.com/")) << Query
         << QByteArray("example.com") << in;
-    QTest::newRow("2019 title link at the entry")
-        << resultsPage(result2019("http://example.com/")) << Query << QByteArray("example.com")
-        << in;
+    QTest::newRow("2019 title link at the entry") << resultsPage(result2019("http://example.com/"))
+                                                  << Query << QByteArray("example.com") << in;
     QTest::newRow("both classes on one link")
         << resultsPage("<li class=serp-item><a class=\"OrganicTitle-Link organic__url\" "
                        "href=\"https://example.com/\">x</a></li>")
@@ -183,14 +182,15 @@ void TestSearchVerdict::verdict_data()
         << Query << QByteArray("example.com/a") << in;
 
     // Results elsewhere.
-    QTest::newRow("results for other hosts only") << resultsPage(other + result2019("https://x.example/"))
-                                                  << Query << QByteArray("example.com") << not_;
+    QTest::newRow("results for other hosts only")
+        << resultsPage(other + result2019("https://x.example/")) << Query
+        << QByteArray("example.com") << not_;
     QTest::newRow("a subdomain is another host")
         << resultsPage(result2026("https://shop.example.com/")) << Query
         << QByteArray("example.com") << not_;
     QTest::newRow("another path on the entry's host")
-        << resultsPage(result2026("https://example.com/b/")) << Query
-        << QByteArray("example.com/a") << not_;
+        << resultsPage(result2026("https://example.com/b/")) << Query << QByteArray("example.com/a")
+        << not_;
     QTest::newRow("another query on the entry's path")
         << resultsPage(result2026("https://example.com/item?id=2")) << Query
         << QByteArray("example.com/item?id=1") << not_;
@@ -205,11 +205,11 @@ void TestSearchVerdict::verdict_data()
 
     // Adverts are no result at all.
     QTest::newRow("advert for the entry's host, through the counter")
-        << resultsPage(advert("", CounterLink) + other) << Query
-        << QByteArray("example.com") << not_;
+        << resultsPage(advert("", CounterLink) + other) << Query << QByteArray("example.com")
+        << not_;
     QTest::newRow("advert block linking the entry's host straight")
-        << resultsPage(advert("data-fast-name=\"direct\"", "https://example.com/") + other)
-        << Query << QByteArray("example.com") << not_;
+        << resultsPage(advert("data-fast-name=\"direct\"", "https://example.com/") + other) << Query
+        << QByteArray("example.com") << not_;
     QTest::newRow("advert marked by its class")
         << resultsPage("<div class=\"serp-adv-item\">" + advert("", "https://example.com/") +
                        "</div>" + other)
@@ -221,14 +221,14 @@ void TestSearchVerdict::verdict_data()
     QTest::newRow("the service's own answer above the results")
         << resultsPage(advert("data-fast-name=\"neuro_answer\"", "https://example.com/") + other)
         << Query << QByteArray("example.com") << not_;
-    QTest::newRow("adverts alone") << resultsPage(advert("", CounterLink)) << Query
-                                   << QByteArray("example.com") << unknown;
+    QTest::newRow("adverts alone")
+        << resultsPage(advert("", CounterLink)) << Query << QByteArray("example.com") << unknown;
 
     // The service found nothing.
-    QTest::newRow("nothing found, 2024-2026") << emptyResults2026() << Query
-                                              << QByteArray("example.com") << not_;
-    QTest::newRow("nothing found, 2015-2020") << emptyResults2018() << Query
-                                              << QByteArray("example.com") << not_;
+    QTest::newRow("nothing found, 2024-2026")
+        << emptyResults2026() << Query << QByteArray("example.com") << not_;
+    QTest::newRow("nothing found, 2015-2020")
+        << emptyResults2018() << Query << QByteArray("example.com") << not_;
     QTest::newRow("nothing found, earliest pages in Windows-1251")
         << "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
            "charset=windows-1251\"><title>" +
@@ -247,8 +247,8 @@ void TestSearchVerdict::verdict_data()
 
     // Pages that cannot be told.
     QTest::newRow("\"nothing found\" only in a script")
-        << resultsPage("<li class=\"serp-item\">related</li>") << Query
-        << QByteArray("example.com") << unknown;
+        << resultsPage("<li class=\"serp-item\">related</li>") << Query << QByteArray("example.com")
+        << unknown;
     QTest::newRow("error page served with 200")
         << QByteArray("<html><head><meta http-equiv=\"refresh\" content=\"10\"><title>400"
                       "</title></head><body><h1>400</h1><p>Bad request</p></body></html>")
@@ -257,9 +257,10 @@ void TestSearchVerdict::verdict_data()
     QTest::newRow("not HTML") << QByteArray("\x00\x01\x02\xff<<<>>", 10) << Query
                               << QByteArray("example.com") << unknown;
     QTest::newRow("captcha form")
-        << QByteArray("<html><head><title>Are you not a robot?</title></head><body><form "
-                      "class=\"CheckboxCaptcha\" method=\"POST\" action=\"/checkcaptcha?key=a1\">"
-                      "<input class=\"CheckboxCaptcha-Button\" type=\"submit\"></form></body></html>")
+        << QByteArray(
+               "<html><head><title>Are you not a robot?</title></head><body><form "
+               "class=\"CheckboxCaptcha\" method=\"POST\" action=\"/checkcaptcha?key=a1\">"
+               "<input class=\"CheckboxCaptcha-Button\" type=\"submit\"></form></body></html>")
         << Query << QByteArray("example.com") << Verdict::Captcha;
 }
 
@@ -284,7 +285,8 @@ void TestSearchVerdict::unrecognisedMessage_data()
     QTest::newRow("error page") << QByteArray("<title>\n  400 \n</title><h1>400</h1>")
                                 << QStringLiteral("Ответ поиска не распознан: 400");
     QTest::newRow("no title") << QByteArray("<p>whatever</p>")
-                              << QStringLiteral("Ответ поиска не распознан: страница без заголовка");
+                              << QStringLiteral(
+                                     "Ответ поиска не распознан: страница без заголовка");
     QTest::newRow("blanks only") << QByteArray(" \r\n")
                                  << QStringLiteral("Ответ поиска не распознан: пустой ответ");
     QTest::newRow("long title cut")

@@ -278,16 +278,15 @@ void TestWindow::tabOrder()
     Fixture f;
     TForm1 &w = *f.form;
     const QList<QWidget *> expected = {
-        controlsOf(w).Button1,        controlsOf(w).Button2,           controlsOf(w).RichEdit1,
-        controlsOf(w).LabeledEdit1,   controlsOf(w).BitBtn1,           controlsOf(w).CheckListBox1,
-        controlsOf(w).WebBrowser1,    controlsOf(w).Button3,           controlsOf(w).Button4,
-        controlsOf(w).Button7,        controlsOf(w).Button5,           controlsOf(w).Button6,
-        controlsOf(w).Button10,       controlsOf(w).ProgressBar1,      controlsOf(w).notices.RichEdit2,
-        controlsOf(w).LabeledEdit2,
-        controlsOf(w).LabeledEdit3,   controlsOf(w).LabeledEdit4,      controlsOf(w).LabeledEdit5,
-        controlsOf(w).CheckBox1,      controlsOf(w).CheckBox3,         controlsOf(w).CheckBox4,
-        controlsOf(w).CheckBox2,      controlsOf(w).Button8,           controlsOf(w).Button9,
-        controlsOf(w).notices.Panel1, controlsOf(w).LabeledEdit6};
+        controlsOf(w).Button1,      controlsOf(w).Button2,        controlsOf(w).RichEdit1,
+        controlsOf(w).LabeledEdit1, controlsOf(w).BitBtn1,        controlsOf(w).CheckListBox1,
+        controlsOf(w).WebBrowser1,  controlsOf(w).Button3,        controlsOf(w).Button4,
+        controlsOf(w).Button7,      controlsOf(w).Button5,        controlsOf(w).Button6,
+        controlsOf(w).Button10,     controlsOf(w).ProgressBar1,   controlsOf(w).notices.RichEdit2,
+        controlsOf(w).LabeledEdit2, controlsOf(w).LabeledEdit3,   controlsOf(w).LabeledEdit4,
+        controlsOf(w).LabeledEdit5, controlsOf(w).CheckBox1,      controlsOf(w).CheckBox3,
+        controlsOf(w).CheckBox4,    controlsOf(w).CheckBox2,      controlsOf(w).Button8,
+        controlsOf(w).Button9,      controlsOf(w).notices.Panel1, controlsOf(w).LabeledEdit6};
 
     // Follow the focus chain from the first control and keep the ones of the
     // table, in the order met.

@@ -11,8 +11,8 @@
 #include "app/window_prompts.h"
 #include "linklist/link_list.h"
 #include "support/fake_browser.h"
-#include "support/form_controls.h"
 #include "support/file_dialog_name.h"
+#include "support/form_controls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -408,7 +408,8 @@ void TestWindowReal::thirdStateInTheList()
     TForm1 w(&prompts);
     QListView *list = controlsOf(w).CheckListBox1;
     LinkList &links = w.links();
-    for (const char *entry : {"a.example", "b.example", "c.example", "ticked.example", "clear.example"})
+    for (const char *entry :
+         {"a.example", "b.example", "c.example", "ticked.example", "clear.example"})
         links.append(entry);
     for (int i : {0, 1, 2})
         links.setUnjudged(i);

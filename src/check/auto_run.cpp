@@ -343,7 +343,8 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
     m_view.showEntry(m_entry);
 
     TickEnd end = TickEnd::Judged;
-    const QByteArray query = MakeQueryUrl(m_entry, m_https ? QueryScheme::Https : QueryScheme::Http);
+    const QByteArray query =
+        MakeQueryUrl(m_entry, m_https ? QueryScheme::Https : QueryScheme::Http);
     QByteArray pageAddress;
     const QByteArray page = fetchPage(query, end, captchaAddress, pageAddress);
     if (end == TickEnd::Captcha || end == TickEnd::Cancelled)

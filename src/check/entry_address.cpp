@@ -58,8 +58,8 @@ EntryAddress::EntryAddress(QByteArrayView entry)
     QString text = displayText(entry).trimmed();
     // The loader keeps an "https://" line as it is, and leaves a scheme in
     // capitals: the address is what follows it.
-    for (const QLatin1StringView scheme : {QLatin1StringView("https://"),
-                                           QLatin1StringView("http://")})
+    for (const QLatin1StringView scheme :
+         {QLatin1StringView("https://"), QLatin1StringView("http://")})
         if (text.startsWith(scheme, Qt::CaseInsensitive)) {
             text.remove(0, scheme.size());
             break;

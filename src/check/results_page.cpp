@@ -210,15 +210,15 @@ void parse(QByteArrayView html, htmlSAXHandler *handler, void *userData)
     std::call_once(initialised, [] { xmlInitParser(); });
 
     const bool utf8 = isUtf8Text(html);
-    std::unique_ptr<htmlParserCtxt, ContextDeleter> context(htmlCreatePushParserCtxt(
-        handler, userData, nullptr, 0, nullptr,
-        utf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_NONE));
+    std::unique_ptr<htmlParserCtxt, ContextDeleter> context(
+        htmlCreatePushParserCtxt(handler, userData, nullptr, 0, nullptr,
+                                 utf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_NONE));
     if (!context)
         throw std::bad_alloc();
     // No network, no messages on the terminal, and the page's own
     // declaration of its encoding ignored: the bytes decide (see the header).
-    htmlCtxtUseOptions(context.get(), HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                          HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC);
+    htmlCtxtUseOptions(context.get(), HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                                          HTML_PARSE_IGNORE_ENC);
     if (!utf8)
         if (xmlCharEncodingHandlerPtr cp1251 = xmlFindCharEncodingHandler("WINDOWS-1251"))
             xmlSwitchToEncoding(context.get(), cp1251);

@@ -37,8 +37,8 @@ PageVerdict judgePage(QByteArrayView page, const QByteArray &pageAddress, QByteA
         if (!link.isValid() || link.host().isEmpty())
             continue;
         // An advert for the entry's own site says nothing of the index.
-        if (link.host(QUrl::FullyEncoded).compare(QLatin1StringView(AdvertCounterHost),
-                                                  Qt::CaseInsensitive) == 0)
+        if (link.host(QUrl::FullyEncoded)
+                .compare(QLatin1StringView(AdvertCounterHost), Qt::CaseInsensitive) == 0)
             continue;
         if (address.matches(link))
             return {Verdict::InIndex, results.title};

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The Load command and the three exports (good, bad, could not be checked): the dialogs, the filters
-// they offer and the names they remember (the filter chosen last is kept by
-// WindowPrompts beside them), and the files. Failures throw (EInOutError); the window catches
-// them at its handler boundary and shows the error box.
+// The Load command and the three exports (good, bad, could not be checked): the dialogs, the
+// filters they offer and the names they remember (the filter chosen last is kept by WindowPrompts
+// beside them), and the files. Failures throw (EInOutError); the window catches them at its handler
+// boundary and shows the error box.
 #pragma once
 
 #include "linklist/link_file.h"
