@@ -18,6 +18,46 @@ namespace
 // A title longer than this is cut in the error box.
 constexpr qsizetype ShownTitleCharacters = 80;
 
+// The host of an absolute or protocol-relative address, in small letters,
+// read off its bytes; empty when it takes more than that to know it (no
+// host, a name beyond ASCII or with escapes, a user name). A results page
+// has hundreds of results on other hosts, and parsing each as a QUrl cost
+// as much as reading the page.
+QByteArray plainHost(QByteArrayView href)
+{
+    qsizetype at = 0;
+    if (href.startsWith("//")) {
+        at = 2;
+    } else {
+        const qsizetype colon = href.indexOf(':');
+        if (colon <= 0 || !href.sliced(colon).startsWith("://"))
+            return {};
+        const QByteArrayView scheme = href.first(colon);
+        if (scheme.compare("http", Qt::CaseInsensitive) != 0 &&
+            scheme.compare("https", Qt::CaseInsensitive) != 0)
+            return {};
+        at = colon + 3;
+    }
+    QByteArray host;
+    for (; at < href.size(); ++at) {
+        const char c = href[at];
+        if (c == '/' || c == '?' || c == '#' || c == ':')
+            break;
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_')
+            host += c;
+        else if (c >= 'A' && c <= 'Z')
+            host += char(c - 'A' + 'a');
+        else
+            return {};
+    }
+    return host;
+}
+
+bool isWwwOf(QByteArrayView host, QByteArrayView bare)
+{
+    return host.size() == bare.size() + 4 && host.startsWith("www.") && host.endsWith(bare);
+}
+
 } // namespace
 
 PageVerdict judgePage(QByteArrayView page, const QByteArray &pageAddress, QByteArrayView entry)
@@ -33,6 +73,11 @@ PageVerdict judgePage(QByteArrayView page, const QByteArray &pageAddress, QByteA
     const EntryAddress address(entry);
     bool anyResult = false;
     for (const QByteArray &href : results.organicLinks) {
+        const QByteArray host = plainHost(href);
+        if (!host.isEmpty() && host != address.host() && !isWwwOf(host, address.host())) {
+            anyResult = anyResult || host != AdvertCounterHost;
+            continue;
+        }
         const QUrl link = base.resolved(QUrl(QString::fromUtf8(href), QUrl::TolerantMode));
         if (!link.isValid() || link.host().isEmpty())
             continue;
