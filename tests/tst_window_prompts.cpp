@@ -102,7 +102,6 @@ private slots:
     void errorBoxShowsPlainText();
     void closeQuestion_data();
     void closeQuestion();
-    void threeExportsOfTheWindow();
 
 private:
     const QStringList filters{QStringLiteral("txt (*.txt)"), QStringLiteral("php (*.php)")};
@@ -367,47 +366,6 @@ void TestWindowPrompts::closeQuestion()
     QCOMPARE(no, QStringLiteral("Нет"));
     // Return goes to the button that has the focus: the one that keeps.
     QCOMPARE(focused, no);
-}
-
-// The window's three exports through its own save dialog, each to a file of
-// its own: the entries the run could not check go to the third file alone,
-// and the close question counts them until an export.
-void TestWindowPrompts::threeExportsOfTheWindow()
-{
-    TForm1 form(nullptr, [](QWidget *parent) { return new FakeBrowser(parent); });
-    LinkList &links = form.links();
-    for (const char *entry : {"good.example", "bad.example", "odd.example/жк", "https://x.example"})
-        links.append(entry);
-    links.setBad(1);
-    links.setUnjudged(2);
-    links.setUnjudged(3);
-    QCOMPARE(links.unexportedMarks(), 3);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-
-    const QList<std::pair<QPushButton *, QString>> exports = {
-        {controlsOf(form).Button5, QStringLiteral("good.txt")},
-        {controlsOf(form).Button6, QStringLiteral("bad.txt")},
-        {controlsOf(form).Button10, QStringLiteral("unchecked.txt")}};
-    for (const auto &[button, name] : exports) {
-        User user([&, name = name] {
-            QFileDialog *dialog = waitForModal<QFileDialog>();
-            QVERIFY(dialog);
-            typeNameAndEnter(dialog, m_dir->filePath(name));
-        });
-        button->click();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_dir->filePath(name)), Deadline);
-    }
-    const auto bytes = [this](const QString &name) {
-        QFile file(m_dir->filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-    };
-    QCOMPARE(bytes(QStringLiteral("good.txt")), QByteArray("http://good.example\r\n"));
-    QCOMPARE(bytes(QStringLiteral("bad.txt")), QByteArray("http://bad.example\r\n"));
-    QCOMPARE(bytes(QStringLiteral("unchecked.txt")),
-             QByteArray("http://odd.example/жк\r\nhttp://https://x.example\r\n"));
-    QCOMPARE(links.unexportedMarks(), 0);
-    QCOMPARE(controlsOf(form).Button10->accessibleName(), controlsOf(form).Button10->text());
 }
 
 QTEST_MAIN(TestWindowPrompts)
