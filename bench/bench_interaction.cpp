@@ -329,18 +329,20 @@ void drag(QPoint from, int dy)
 
 // ------------------------------------------------------------- the floors
 
-// The finished bytes of an export written into a new file, opened and
-// closed as the program does, in writes of at most piece bytes: straight
-// from where they lie, or each piece first copied into one buffer that every
-// write reuses, as the program's lines are.
+// The finished bytes of an export written as the program writes them: into
+// a new file beside path, flushed to the disk and renamed over path, in
+// writes of at most piece bytes: straight from where they lie, or each piece
+// first copied into one buffer that every write reuses, as the program's
+// lines are.
 constexpr qsizetype ExportPiece = 1 << 20;
 
 void writeInPieces(const QString &path, const QByteArray &bytes, qsizetype piece, bool copy = false)
 {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray fresh = target + ".new";
+    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        qFatal("cannot open %s", qPrintable(path));
+        qFatal("cannot open %s", fresh.constData());
     QByteArray buffer(copy ? piece : 0, Qt::Uninitialized);
     for (qsizetype done = 0; done < bytes.size();) {
         const qsizetype size = std::min(piece, bytes.size() - done);
@@ -348,11 +350,18 @@ void writeInPieces(const QString &path, const QByteArray &bytes, qsizetype piece
         if (copy)
             from = static_cast<const char *>(std::memcpy(buffer.data(), from, size_t(size)));
         if (::write(fd, from, size_t(size)) != size)
-            qFatal("cannot write %s", qPrintable(path));
+            qFatal("cannot write %s", fresh.constData());
         done += size;
     }
-    if (::close(fd) != 0)
-        qFatal("cannot close %s", qPrintable(path));
+    if (::fsync(fd) != 0 || ::close(fd) != 0 ||
+        ::rename(fresh.constData(), target.constData()) != 0)
+        qFatal("cannot put %s in place", qPrintable(path));
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
 }
 
 QByteArray readAll(const QString &path)

@@ -209,8 +209,8 @@ int main(int argc, char **argv)
         list.setBad(i);
     const QString good = dir.filePath("good.txt");
     const QString bad = dir.filePath("bad.txt");
-    const double goodMs = bestOf([&] { exportLinks(good, list, false); });
-    const double badMs = bestOf([&] { exportLinks(bad, list, true); });
+    const double goodMs = bestOf([&] { exportLinks(good, list, ExportKind::Good); });
+    const double badMs = bestOf([&] { exportLinks(bad, list, ExportKind::Bad); });
 
     // The two exports together hold what awk wrote, line for line.
     const qint64 awkBytes = QFileInfo(awkOut).size();

@@ -3,8 +3,10 @@
 
 // Feeds arbitrary bytes as a server's answer to the answer reader, in pieces
 // of a size the input picks, as the client would read it: head, cookies,
-// judgement, body. Any exception derived from Exception is a sound outcome;
+// judgement, body; then the body to the verdict on an answer page, as the
+// automatic run would. Any exception derived from Exception is a sound outcome;
 // a crash, a sanitizer report, a hang or an unexpected exception type is not.
+#include "check/search_verdict.h"
 #include "http/cookie_jar.h"
 #include "http/http_answer_reader.h"
 #include "http/http_errors.h"
@@ -42,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (head.values("transfer-encoding").isEmpty() && digitsOnly && head.status != 204 &&
             body.size() != lengths[0].trimmed().toLongLong())
             std::abort();
+        judgePage(body, "https://yandex.ru/search/?text=x", "www.example.fake/dir");
     } catch (const Exception &) {
     }
     return 0;

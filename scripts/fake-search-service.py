@@ -61,11 +61,25 @@ class Service(BaseHTTPRequestHandler):
             if MODE == "slow":
                 time.sleep(3)
             text = query.get("text", [""])[0]
-            found = "known" in text
-            body = ("<html><body style='font-family: sans-serif'><h3>Результаты поиска</h3>"
-                    f"<p>{text}</p>" +
-                    ("<p><b class='hghltd'>найдено</b></p>" if found else
-                     "<p>Ничего не нашлось</p>") + "</body></html>")
+            entry = text.split('"')[1] if text.count('"') >= 2 else text
+            # Today's results page: an organic result at the entry for a
+            # "known" one, a page of no known layout for an "odd" one, the
+            # service's "nothing found" for the rest.
+            if "odd" in entry:
+                return self.send(200, "<html><head><title>400</title></head>"
+                                      "<body><h1>400</h1></body></html>")
+            if "known" in entry:
+                results = (f"<li class='serp-item'><a class='Link OrganicTitle-Link' "
+                           f"href='https://{entry}/'>{entry}</a>"
+                           f"<div class='OrganicText'>Сайт <b>{entry}</b></div></li>")
+                body = ("<html><head><title>Яндекс: нашлось 1 результат</title></head>"
+                        "<body style='font-family: sans-serif'><h3>Результаты поиска</h3>"
+                        f"<p>{text}</p><ul>{results}</ul></body></html>")
+            else:
+                body = ("<html><head><title>Яндекс: ничего не найдено</title></head>"
+                        "<body style='font-family: sans-serif'><h3>Результаты поиска</h3>"
+                        f"<p>{text}</p><div class='EmptySearchResults'>Ничего не нашли</div>"
+                        "</body></html>")
             return self.send(200, body)
         if address.path == "/showcaptcha":
             retpath = query.get("retpath", [""])[0].replace('"', "&quot;")

@@ -6,11 +6,12 @@
 # Sourced, not run; expects ROOT to be the project's root.
 
 # What building and running the program needs: OpenSSL for the automatic
-# run's HTTPS, the trusted roots its certificates are checked against, and
+# run's HTTPS, the trusted roots its certificates are checked against,
+# libxml2's HTML parser, which reads the search service's answer pages, and
 # Qt's own Russian translations for the dialogs and buttons Qt draws.
 PELMIK_RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-webengine-dev libgl-dev libssl-dev ca-certificates
+    qt6-base-dev qt6-webengine-dev libgl-dev libssl-dev libxml2-dev ca-certificates
     qt6-translations-l10n
     xvfb xauth fonts-dejavu-core fonts-liberation
 )

@@ -13,6 +13,7 @@
 #include "runtime/int_field.h"
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
+#include "support/results_pages.h"
 #include "support/scripted_server.h"
 
 #include <QElapsedTimer>
@@ -31,7 +32,10 @@ namespace
 {
 
 const QByteArray KnownPage = "<html><b class=\"hghltd\">example.com</b></html>";
-const QByteArray UnknownPage = "<html>nothing found</html>";
+// The service's "nothing found".
+const QByteArray UnknownPage = "<html><head><title>example.com — Яндекс: ничего не найдено</title>"
+                               "</head><body><div class=\"EmptySearchResults\">Ничего не нашли"
+                               "</div></body></html>";
 
 // Answers fetches from a queue; an empty queue answers with a page that
 // holds the marker. A failure is given as its message, or as what the fetch
@@ -216,6 +220,9 @@ private slots:
     void captchaWithTheRealClient();
     void listChangedDuringAFetch_data();
     void listChangedDuringAFetch();
+    void refusals_data();
+    void refusals();
+    void verdictsWithTheRealClient();
 };
 
 void TestAutoRun::pacing_data()
@@ -485,9 +492,10 @@ void TestAutoRun::marker_data()
     const QByteArray longPage(1 << 20, 'a');
     QTest::newRow("marker found") << KnownPage << false << false;
     QTest::newRow("marker missing") << UnknownPage << false << true;
-    QTest::newRow("empty page") << QByteArray() << false << true;
-    QTest::newRow("marker in capitals") << QByteArray("<b class=\"HGHLTD\">") << false << true;
-    QTest::newRow("marker cut short") << QByteArray("hghlt") << false << true;
+    // Neither the marker nor an answer of the service's: no verdict.
+    QTest::newRow("empty page") << QByteArray() << false << false;
+    QTest::newRow("marker in capitals") << QByteArray("<b class=\"HGHLTD\">") << false << false;
+    QTest::newRow("marker cut short") << QByteArray("hghlt") << false << false;
     QTest::newRow("marker inside a word") << QByteArray("xhghltdx") << false << false;
     QTest::newRow("marker at the very start") << QByteArray("hghltd") << false << false;
     QTest::newRow("marker after a zero byte") << QByteArray("a\0b hghltd", 10) << false << false;
@@ -1439,7 +1447,7 @@ void TestAutoRun::captchaWithTheRealClient()
         if (r.head.contains("two.example") && !r.head.contains("\r\nCookie: spravka=solved\r\n"))
             return Script().send("HTTP/1.1 302 Found\r\nLocation: " + captcha +
                                  "\r\nContent-Length: 0\r\n\r\n");
-        const QByteArray page = r.head.contains("one.example") ? "hghltd" : "nothing";
+        const QByteArray page = r.head.contains("one.example") ? "hghltd" : UnknownPage;
         return Script().send("HTTP/1.1 200 OK\r\nContent-Length: " +
                              QByteArray::number(page.size()) + "\r\n\r\n" + page);
     });
@@ -1542,6 +1550,149 @@ void TestAutoRun::listChangedDuringAFetch()
         expectQueuedError(f, error);
         QCOMPARE(browser.urls.size(), 2);
     }
+}
+
+void TestAutoRun::refusals_data()
+{
+    QTest::addColumn<QByteArray>("page"); // the answer, when no failure is thrown
+    QTest::addColumn<int>("status");      // of a failed answer; 0: a socket failure; -1: none
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("givesUp"); // after three, the entry is left unchecked
+
+    const QString unrecognised = QStringLiteral("Ответ поиска не распознан: 400");
+    QTest::newRow("page that cannot be told")
+        << pages::unrecognised() << -1 << unrecognised << true;
+    QTest::newRow("414") << QByteArray() << 414 << "HTTP/1.1 414 URI Too Long" << true;
+    QTest::newRow("400") << QByteArray() << 400 << "HTTP/1.1 400 Bad Request" << true;
+    QTest::newRow("404") << QByteArray() << 404 << "HTTP/1.1 404 Not Found" << true;
+    // These say nothing of the entry.
+    QTest::newRow("407") << QByteArray() << 407 << "HTTP/1.1 407 Proxy Authentication Required"
+                         << false;
+    QTest::newRow("408") << QByteArray() << 408 << "HTTP/1.1 408 Request Timeout" << false;
+    QTest::newRow("429") << QByteArray() << 429 << "HTTP/1.1 429 Too Many Requests" << false;
+    QTest::newRow("503") << QByteArray() << 503 << "HTTP/1.1 503 Service Unavailable" << false;
+    QTest::newRow("redirect") << QByteArray() << 302 << "HTTP/1.1 302 Found" << false;
+    QTest::newRow("socket failure")
+        << QByteArray() << 0 << "Socket Error # 10061\r\nConnection refused." << false;
+}
+
+// Three answers without a verdict leave the entry as "could not be checked"
+// and the run goes on; failures that say nothing of the entry are retried
+// for as long as they last. Every one of the three is a failed tick, and the
+// entry's first two back off as any failures do.
+void TestAutoRun::refusals()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(bool, givesUp);
+
+    Fixture f(2);
+    f.fetcher.answers.enqueue({KnownPage, {}});
+    for (int i = 0; i < AutoRun::MaxRefusals; ++i) {
+        FakeFetcher::Answer answer{page, {}};
+        if (status == 0)
+            answer.thrown = std::make_exception_ptr(ESocketError(
+                ESocketError::ConnectionRefused, QStringLiteral("Connection refused.")));
+        else if (status == 302)
+            answer.thrown = std::make_exception_ptr(
+                EHttpRedirect(error.toLatin1(), status, "http://yandex.ru/portal"));
+        else if (status > 0)
+            answer.thrown = std::make_exception_ptr(EHttpStatusError(error.toLatin1(), status));
+        f.fetcher.answers.enqueue(answer);
+    }
+    f.fetcher.answers.enqueue({UnknownPage, {}});
+    f.start();
+    f.run.tick(); // the first entry, found
+    for (int i = 1; i < AutoRun::MaxRefusals; ++i) {
+        f.run.tick();
+        expectQueuedError(f, error);
+        QCOMPARE(f.run.AutoPos(), 1);
+        QCOMPARE(f.run.failedFetchesInARow(), i);
+    }
+    f.run.tick();
+    QCoreApplication::processEvents();
+    if (givesUp) {
+        // No box: the mark says it, and so does the completion box.
+        QVERIFY(f.view.errors.isEmpty());
+        QVERIFY(f.links.isUnjudged(1));
+        QCOMPARE(f.links.data(f.links.index(1), Qt::CheckStateRole).toInt(),
+                 int(Qt::PartiallyChecked));
+        QCOMPARE(f.run.AutoPos(), 2);
+        QCOMPARE(f.run.failedFetchesInARow(), 0);
+        QCOMPARE(f.view.completions.size(), 1);
+        QCOMPARE(f.view.completions.first().text, AutoRun::completionText(1));
+        QVERIFY(
+            f.view.completions.first().text.contains(QStringLiteral("Не удалось проверить: 1")));
+    } else {
+        QCOMPARE(f.view.errors, QStringList{error});
+        f.view.errors.clear();
+        QVERIFY(!f.links.isUnjudged(1));
+        QCOMPARE(f.run.AutoPos(), 1);
+        // The service is back: the entry is judged.
+        f.run.tick();
+        QCOMPARE(f.marks(), (QList<bool>{false, true}));
+        QCOMPARE(f.view.completions.size(), 1);
+        QCOMPARE(f.view.completions.first().text, QStringLiteral("Автопроверка завершена!"));
+    }
+    QCOMPARE(f.links.isBad(1), !givesUp);
+}
+
+// The real client and timer against a loopback service that answers as the
+// search service does today: an organic result at the entry, "nothing
+// found", an error page served as a success, a refusal of the address, and an
+// outage that ends. The run completes with each entry in its state.
+void TestAutoRun::verdictsWithTheRealClient()
+{
+    auto outage = std::make_shared<std::atomic<int>>(0);
+    ScriptedServer server([outage](const ScriptedServer::Request &r) {
+        const QByteArray address = r.head.mid(4, r.head.indexOf(' ', 4) - 4);
+        const QByteArray entry = pages::entryOfQuery(address);
+        if (entry == "flaky.example" && outage->fetch_add(1) < AutoRun::MaxRefusals)
+            return Script().send(pages::answer("HTTP/1.1 503 Service Unavailable", {}));
+        if (entry == "long.example")
+            return Script().send(pages::answer("HTTP/1.1 414 URI Too Long", "<h1>414</h1>"));
+        if (entry == "odd.example")
+            return Script().send(pages::answer("HTTP/1.1 200 OK", pages::unrecognised()));
+        if (entry == "in.example/path" || entry == "flaky.example")
+            return Script().send(pages::answer("HTTP/1.1 200 OK", pages::found(entry)));
+        if (entry == "elsewhere.example")
+            return Script().send(
+                pages::answer("HTTP/1.1 200 OK", pages::found("elsewhere.example.net")));
+        return Script().send(pages::answer("HTTP/1.1 200 OK", pages::nothingFound()));
+    });
+    TimedFetcher fetcher;
+    LinkList links;
+    const QList<QByteArray> entries = {"in.example/path", "out.example",       "odd.example",
+                                       "long.example",    "elsewhere.example", "flaky.example"};
+    for (const QByteArray &entry : entries)
+        links.append(entry);
+    IntervalTimer timer;
+    ScriptedView view;
+    view.timer = &timer;
+    view.base = QStringLiteral("10");
+    view.extra = QStringLiteral("0");
+    view.proxy = {true, "127.0.0.1", QString::number(server.port()), false, {}, {}};
+    RandomGenerator random;
+    AutoRun run(links, fetcher, timer, view, random);
+    run.setBackoffStep(20);
+    QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
+
+    run.start(view.proxy, view.https);
+    QTRY_COMPARE_WITH_TIMEOUT(view.completions.size(), 1, 30000);
+    QList<Qt::CheckState> states;
+    for (int i = 0; i < links.count(); ++i)
+        states << Qt::CheckState(links.data(links.index(i), Qt::CheckStateRole).toInt());
+    QCOMPARE(states, (QList<Qt::CheckState>{Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked,
+                                            Qt::PartiallyChecked, Qt::Checked, Qt::Unchecked}));
+    QCOMPARE(view.completions.first().text, AutoRun::completionText(2));
+    // Two boxes for each entry left unchecked, and one for each failure of
+    // the outage.
+    QCOMPARE(view.errors.count(QStringLiteral("Ответ поиска не распознан: 400")), 2);
+    QCOMPARE(view.errors.count(QStringLiteral("HTTP/1.1 414 URI Too Long")), 2);
+    QCOMPARE(view.errors.count(QStringLiteral("HTTP/1.1 503 Service Unavailable")),
+             AutoRun::MaxRefusals);
+    QCOMPARE(run.AutoPos(), entries.size());
 }
 
 QTEST_GUILESS_MAIN(TestAutoRun)

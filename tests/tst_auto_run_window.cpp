@@ -14,6 +14,7 @@
 #include "runtime/interval_timer.h"
 #include "support/fake_browser.h"
 #include "support/form_controls.h"
+#include "support/results_pages.h"
 #include "support/scripted_prompts.h"
 #include "support/scripted_server.h"
 #include "support/test_pki.h"
@@ -300,7 +301,7 @@ void TestAutoRunWindow::httpsFollowsTheServiceRedirects()
             const qsizetype from = r.head.indexOf("text=") + 5;
             const QByteArray text = r.head.mid(from, r.head.indexOf(' ', from) - from);
             return Script().send(
-                ok(text == "known.example" ? "<b class=\"hghltd\">x</b>" : "none"));
+                ok(text == "known.example" ? "<b class=\"hghltd\">x</b>" : pages::nothingFound()));
         },
         m_pki.issue({SearchHost, "ya.ru"}), false);
     RecordingPrompts prompts;

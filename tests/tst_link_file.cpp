@@ -16,7 +16,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -86,7 +91,70 @@ QByteArray randomBytes(quint32 seed, qsizetype size, QByteArrayView favoured)
     return bytes;
 }
 
+// Why the test has no mount namespace of its own to mount a small file
+// system in; empty when it has one.
+QString mountNamespaceError;
+
+// Must run before the process has a second thread: the kernel refuses to
+// unshare the mount namespace of a process with more than one.
+QString unshareMounts()
+{
+    const auto failed = [](const char *what) {
+        return QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                            QString::fromLocal8Bit(strerror(errno)));
+    };
+    if (::unshare(CLONE_NEWNS) != 0)
+        return failed("unshare (the test needs root)");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return failed("mount private");
+    return {};
+}
+
+// Where an export is written and what it must leave.
+enum class Target {
+    Regular,      // replaced, keeping its permissions
+    Missing,      // made, with 0666 less the umask
+    Link,         // the file it leads to is replaced; the link stays
+    DanglingLink, // the file is made where it leads
+    HardLinked,   // written in place, so that its other name sees the export
+};
+
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+FileId fileId(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino};
+}
+
+mode_t permissions(const QString &path)
+{
+    struct stat info = {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+// Every name below folder, hidden ones included, relative to it.
+QStringList namesBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Target)
 
 class TestLinkFile : public QObject
 {
@@ -113,8 +181,14 @@ private slots:
 
     void exportBytes_data();
     void exportBytes();
+    void exportKinds_data();
+    void exportKinds();
     void exportFailure_data();
     void exportFailure();
+    void exportReplacesWhole_data();
+    void exportReplacesWhole();
+    void exportOverFullDisk();
+    void exportToFifo();
 
 private:
     QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -585,7 +659,60 @@ void TestLinkFile::exportBytes()
         list.setBad(i);
     // An existing, longer file of that name is replaced.
     writeFile(path("out.txt"), QByteArray(5000, '#'));
-    exportLinks(path("out.txt"), list, bad);
+    exportLinks(path("out.txt"), list, bad ? ExportKind::Bad : ExportKind::Good);
+    QCOMPARE(readFile(path("out.txt")), expected);
+}
+
+void TestLinkFile::exportKinds_data()
+{
+    QTest::addColumn<ExportKind>("kind");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Entries in runs of each state over several bytes of marks: clear, bad,
+    // could not be checked, and one the user ticked after the run gave up.
+    QByteArray good, bad, unjudged;
+    for (int i = 0; i < 60000; ++i) {
+        const QByteArray line = "http://s" + QByteArray::number(i) + ".example\r\n";
+        switch (i * 7 / 3 % 4) {
+        case 0:
+            good += line;
+            break;
+        case 1:
+        case 3:
+            bad += line;
+            break;
+        case 2:
+            unjudged += line;
+            break;
+        }
+    }
+    QTest::newRow("good leaves the third state out") << ExportKind::Good << good;
+    QTest::newRow("bad leaves the third state out") << ExportKind::Bad << bad;
+    QTest::newRow("the third state alone") << ExportKind::Unjudged << unjudged;
+}
+
+void TestLinkFile::exportKinds()
+{
+    QFETCH(ExportKind, kind);
+    QFETCH(QByteArray, expected);
+
+    LinkList list;
+    for (int i = 0; i < 60000; ++i) {
+        list.append("s" + QByteArray::number(i) + ".example");
+        switch (i * 7 / 3 % 4) {
+        case 1:
+            list.setBad(i);
+            break;
+        case 2:
+            list.setUnjudged(i);
+            break;
+        case 3:
+            list.setUnjudged(i);
+            list.setMark(i, true);
+            break;
+        }
+    }
+    exportLinks(path("out.txt"), list, kind);
     QCOMPARE(readFile(path("out.txt")), expected);
 }
 
@@ -627,7 +754,7 @@ void TestLinkFile::exportFailure()
     LinkList list;
     list.append("a.example");
     try {
-        exportLinks(QDir(m_dir->path()).absoluteFilePath(name), list, false);
+        exportLinks(QDir(m_dir->path()).absoluteFilePath(name), list, ExportKind::Good);
         QFAIL("no EInOutError");
     } catch (const EInOutError &e) {
         QCOMPARE(e.message(), message);
@@ -635,5 +762,191 @@ void TestLinkFile::exportFailure()
     QCOMPARE(list.count(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestLinkFile)
+void TestLinkFile::exportReplacesWhole_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QString>("written"); // the file that must hold the export
+    QTest::addColumn<bool>("replaced");   // a new file, not the old one rewritten
+    QTest::addColumn<int>("mode");
+
+    // The umask is 027 and the old files are 0604, which no umask gives.
+    QTest::newRow("regular file") << Target::Regular << "out.txt" << true << 0604;
+    QTest::newRow("missing file") << Target::Missing << "out.txt" << true << 0640;
+    QTest::newRow("link into another folder") << Target::Link << "sub/real.txt" << true << 0604;
+    QTest::newRow("link to a missing file")
+        << Target::DanglingLink << "sub/real.txt" << true << 0640;
+    QTest::newRow("file with a second name") << Target::HardLinked << "out.txt" << false << 0604;
+}
+
+void TestLinkFile::exportReplacesWhole()
+{
+    QFETCH(Target, target);
+    QFETCH(QString, written);
+    QFETCH(bool, replaced);
+    QFETCH(int, mode);
+
+    const mode_t umask = ::umask(027);
+    const auto restoreUmask = qScopeGuard([umask] { ::umask(umask); });
+    QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+    const QString out = path("out.txt");
+    const QString link = QStringLiteral("sub/real.txt");
+    const QByteArray old(5000, '#');
+    if (target == Target::Regular || target == Target::HardLinked) {
+        writeFile(out, old);
+        QVERIFY(
+            QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    }
+    if (target == Target::HardLinked)
+        QCOMPARE(::link(QFile::encodeName(out).constData(),
+                        QFile::encodeName(path("other.txt")).constData()),
+                 0);
+    if (target == Target::Link) {
+        writeFile(path("sub/real.txt"), old);
+        QVERIFY(QFile::setPermissions(path("sub/real.txt"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    }
+    if (target == Target::Link || target == Target::DanglingLink)
+        QCOMPARE(::symlink(QFile::encodeName(link).constData(), QFile::encodeName(out).constData()),
+                 0);
+    const QStringList namesBefore =
+        namesBelow(m_dir->path()) + QStringList{target == Target::Missing ? "out.txt" : "",
+                                                target == Target::DanglingLink ? link : ""};
+    const FileId before = fileId(path(qPrintable(written)));
+
+    LinkList list;
+    list.append("a.example");
+    list.append("b.example");
+    exportLinks(out, list, ExportKind::Good);
+
+    const QByteArray expected("http://a.example\r\nhttp://b.example\r\n");
+    QCOMPARE(readFile(path(qPrintable(written))), expected);
+    QCOMPARE(fileId(path(qPrintable(written))) != before, replaced);
+    QCOMPARE(permissions(path(qPrintable(written))), mode_t(mode));
+    const bool isLink = target == Target::Link || target == Target::DanglingLink;
+    QCOMPARE(QFileInfo(out).isSymLink(), isLink);
+    if (isLink)
+        QCOMPARE(QFileInfo(out).symLinkTarget(), path("sub/real.txt"));
+    if (target == Target::HardLinked)
+        QCOMPARE(readFile(path("other.txt")), expected);
+    // Nothing else is left: no new file beside the old one.
+    QStringList namesAfter = namesBefore;
+    namesAfter.removeAll(QString());
+    namesAfter.sort();
+    QCOMPARE(namesBelow(m_dir->path()), namesAfter);
+}
+
+// A disk that fills up part way through an export over an earlier one: the
+// earlier export is all there is afterwards, as it was.
+void TestLinkFile::exportOverFullDisk()
+{
+    if (!mountNamespaceError.isEmpty())
+        QSKIP(qPrintable(mountNamespaceError));
+    const QString disk = path("disk");
+    QVERIFY(QDir().mkdir(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs",
+                MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=256k,mode=0700") != 0)
+        QSKIP(qPrintable(QStringLiteral("mount tmpfs: %1").arg(strerror(errno))));
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), 0); });
+
+    const QString earlier = disk + QStringLiteral("/export.txt");
+    LinkList small;
+    small.append("a.example");
+    small.append("b.example");
+    exportLinks(earlier, small, ExportKind::Good);
+    const QByteArray before = readFile(earlier);
+    QCOMPARE(before, QByteArray("http://a.example\r\nhttp://b.example\r\n"));
+
+    // Full, but for room for the first part of the export's bytes.
+    const QString filler = disk + QStringLiteral("/filler");
+    {
+        const int fd =
+            ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        const auto closeFiller = qScopeGuard([fd] { ::close(fd); });
+        const QByteArray block(4096, 'f');
+        off_t size = 0;
+        for (ssize_t wrote = 0; size < (1 << 20) && wrote >= 0; size += qMax<ssize_t>(wrote, 0))
+            wrote = ::write(fd, block.constData(), size_t(block.size()));
+        QCOMPARE(errno, ENOSPC);
+        QCOMPARE(::ftruncate(fd, size - 16 * 4096), 0);
+    }
+
+    LinkList big;
+    for (int i = 0; i < 20000; ++i)
+        big.append("site" + QByteArray::number(i) + ".example/page");
+    try {
+        exportLinks(earlier, big, ExportKind::Good);
+        QFAIL("no EInOutError");
+    } catch (const EInOutError &e) {
+        QCOMPARE(e.message(), QStringLiteral("I/O error 112"));
+    }
+    QCOMPARE(readFile(earlier), before);
+    QCOMPARE(namesBelow(disk), QStringList({"export.txt", "filler"}));
+}
+
+// A FIFO cannot be replaced: the export goes through it to its reader.
+void TestLinkFile::exportToFifo()
+{
+    const QString fifo = path("fifo");
+    const QByteArray name = QFile::encodeName(fifo);
+    QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    // Both ends open first: the export's open needs a reader, and the reader
+    // sees no end of file until the test closes its own writer.
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    const int keeper = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    const auto closeKeeper = qScopeGuard([keeper] { ::close(keeper); });
+    QVERIFY(keeper >= 0);
+    // A reader that gave up ends the export with a broken pipe, not the test.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    QCOMPARE(::sigaction(SIGPIPE, &ignore, &previous), 0);
+    const auto restoreSignal = qScopeGuard([&] { ::sigaction(SIGPIPE, &previous, nullptr); });
+
+    LinkList list;
+    QByteArray expected;
+    for (int i = 0; i < 20000; ++i) {
+        list.append("site" + QByteArray::number(i) + ".example/page");
+        expected += "http://site" + QByteArray::number(i) + ".example/page\r\n";
+    }
+    // More than the pipe holds, so the export goes on only as it is read.
+    QVERIFY(expected.size() > 64 * 1024);
+
+    QByteArray got;
+    std::thread drain([&] {
+        QDeadlineTimer deadline(30000);
+        char buffer[65536];
+        while (got.size() < expected.size() && !deadline.hasExpired()) {
+            pollfd ready = {reader, POLLIN, 0};
+            if (::poll(&ready, 1, int(qMin<qint64>(deadline.remainingTime(), 1000))) <= 0)
+                continue;
+            const ssize_t size = ::read(reader, buffer, sizeof buffer);
+            if (size > 0)
+                got.append(buffer, size);
+        }
+        ::close(reader);
+    });
+    QString error;
+    try {
+        exportLinks(fifo, list, ExportKind::Good);
+    } catch (const EInOutError &e) {
+        error = e.message();
+    }
+    drain.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(got.size(), expected.size());
+    QCOMPARE(got, expected);
+    struct stat info = {};
+    QCOMPARE(::lstat(name.constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QCOMPARE(namesBelow(m_dir->path()), QStringList({"fifo"}));
+}
+
+int main(int argc, char **argv)
+{
+    mountNamespaceError = unshareMounts();
+    QCoreApplication app(argc, argv);
+    TestLinkFile test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_link_file.moc"

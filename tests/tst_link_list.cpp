@@ -45,6 +45,8 @@ private slots:
     void marks_data();
     void marks();
     void checkBoxToggles();
+    void thirdState_data();
+    void thirdState();
     void selection_data();
     void selection();
     void selectionThroughTheView();
@@ -166,6 +168,83 @@ void TestLinkList::checkBoxToggles()
     // Entries are not edited as text.
     QVERIFY(!list.setData(row, QStringLiteral("x"), Qt::EditRole));
     QCOMPARE(list.text(0), QByteArray("a.example"));
+}
+
+void TestLinkList::thirdState_data()
+{
+    // Steps on a list of three fresh entries, "marksExported" first when
+    // asked: "bad N" and "toggle N" as above; "unjudged N" is the run giving
+    // up on the entry, "judged N" its "in the index". The states read '.'
+    // clear, 'X' ticked, '?' could not be checked.
+    QTest::addColumn<bool>("exportedFirst");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("states");
+    QTest::addColumn<int>("unexported");
+
+    QTest::newRow("the run gives up") << false << QStringList{"unjudged 1"} << ".?." << 1;
+    QTest::newRow("a tick stays a tick")
+        << false << QStringList{"bad 1", "unjudged 1"} << ".X." << 1;
+    QTest::newRow("the next verdict: bad")
+        << false << QStringList{"unjudged 0", "bad 0"} << "X.." << 1;
+    QTest::newRow("the next verdict: in the index")
+        << false << QStringList{"unjudged 0", "judged 0"} << "..." << 0;
+    QTest::newRow("in the index leaves a tick")
+        << false << QStringList{"bad 2", "judged 2"} << "..X" << 1;
+    QTest::newRow("the user's click ticks it")
+        << false << QStringList{"unjudged 2", "toggle 2"} << "..X" << 1;
+    QTest::newRow("a second click clears it")
+        << false << QStringList{"unjudged 2", "toggle 2", "toggle 2"} << "..." << 0;
+    QTest::newRow("exported, then ticked by hand")
+        << true << QStringList{"unjudged 0", "export", "toggle 0"} << "X.." << 1;
+    QTest::newRow("exported, then cleared by a verdict")
+        << true << QStringList{"unjudged 0", "unjudged 1", "export", "judged 1"} << "?.." << 1;
+}
+
+void TestLinkList::thirdState()
+{
+    QFETCH(bool, exportedFirst);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, states);
+    QFETCH(int, unexported);
+
+    LinkList list;
+    for (const char *t : {"a", "b", "c"})
+        list.append(t);
+    if (exportedFirst)
+        list.marksExported();
+    for (const QString &step : steps) {
+        const int i = step.section(' ', 1).toInt();
+        if (step.startsWith("bad"))
+            list.setBad(i);
+        else if (step.startsWith("unjudged"))
+            list.setUnjudged(i);
+        else if (step.startsWith("judged"))
+            list.clearUnjudged(i);
+        else if (step == "export")
+            list.marksExported();
+        else // the view's click, as checkBoxToggles shows it
+            list.setData(list.index(i), list.isBad(i) ? Qt::Unchecked : Qt::Checked,
+                         Qt::CheckStateRole);
+    }
+    QString got;
+    int unjudged = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const auto state = Qt::CheckState(list.index(i).data(Qt::CheckStateRole).toInt());
+        got += state == Qt::PartiallyChecked ? u'?' : state == Qt::Checked ? u'X' : u'.';
+        QCOMPARE(list.isUnjudged(i), state == Qt::PartiallyChecked);
+        QCOMPARE(list.isBad(i), state == Qt::Checked);
+        QCOMPARE(list.index(i).data(Qt::AccessibleDescriptionRole).toString(),
+                 state == Qt::PartiallyChecked ? QStringLiteral("не удалось проверить")
+                 : state == Qt::Checked        ? QStringLiteral("битая")
+                                               : QStringLiteral("не отмечена"));
+        unjudged += list.isUnjudged(i);
+    }
+    QCOMPARE(got, states);
+    QCOMPARE(list.unexportedMarks(), unexported);
+    QCOMPARE(list.unjudgedCount(), unjudged);
+    // Nothing the user does makes the third state.
+    QVERIFY(!list.setData(list.index(1), int(Qt::PartiallyChecked), Qt::CheckStateRole));
+    QCOMPARE(list.isUnjudged(1), states[1] == u'?');
 }
 
 void TestLinkList::selection_data()

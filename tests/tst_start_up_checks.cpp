@@ -2,17 +2,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // What the program checks before it makes the window: whether the engine's
-// helper can run, and which folders are fit to hold its temporary files. The
-// test moves into a mount namespace of its own (it must run as root) to have
-// a file system mounted noexec.
+// helper can run, which folders are fit to hold its temporary files, and
+// which folders of its own an earlier run left behind. The test moves into a mount namespace of its
+// own (it must run as root) to have a file system mounted noexec.
 #include "app/engine_check.h"
+#include "app/left_folders.h"
 #include "app/temporary_folder.h"
 #include "runtime/errors.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,7 +69,93 @@ QString engineCheck(const QString &helper)
     return {};
 }
 
+// Whether another open file holds the lock of the file at lock.
+bool lockHeld(const QByteArray &lock)
+{
+    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// A child of the test, so a process that runs this program, that holds the
+// lock of the file at lock, when given one, until it is ended.
+class Child
+{
+public:
+    explicit Child(const QByteArray &lock = {})
+    {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only what is safe after fork() in a process with threads.
+            if (!lock.isEmpty()) {
+                const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                    ::_exit(1);
+            }
+            if (::write(ready[1], "r", 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        pollfd answer = {ready[0], POLLIN, 0};
+        char byte = 0;
+        m_ready = m_pid > 0 && ::poll(&answer, 1, 10000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~Child() { end(); }
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    bool ready() const { return m_ready; }
+    pid_t pid() const { return m_pid; }
+    void end()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+// Who holds the lock of a left folder's lock file.
+enum class Lock {
+    NoFile,     // no lock file: a folder of an older version
+    Free,       // a lock file nobody holds
+    Held,       // a live process
+    HeldHere,   // lockFolder() in this process
+    HeldAcross, // a process in another PID namespace, PID 1 there
+    Ended,      // a process that held it and has ended
+};
+
+// The process id a left folder's name carries.
+enum class NamePid {
+    Dead,         // no process has it
+    OtherProgram, // a sleep(1) the test starts
+    One,          // what the first process of a PID namespace has
+    ThisProgram,  // a child of the test, which runs the test's program
+    Own,          // the sweeping process's
+    Overflowing,  // 2^32 more than the sweeping process's
+};
+
+enum class Kind { Folder, OtherUsers, Link };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Lock)
+Q_DECLARE_METATYPE(NamePid)
+Q_DECLARE_METATYPE(Kind)
 
 class TestStartUpChecks : public QObject
 {
@@ -80,6 +173,8 @@ private slots:
     void folderOnTheWay();
     void folderForAUser_data();
     void folderForAUser();
+    void leftFolders_data();
+    void leftFolders();
 
 private:
     NoexecFolder m_noexec;
@@ -257,6 +352,123 @@ void TestStartUpChecks::folderForAUser()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), safe ? 0 : 1);
+}
+
+void TestStartUpChecks::leftFolders_data()
+{
+    QTest::addColumn<Lock>("lock");
+    QTest::addColumn<NamePid>("namePid");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("survives");
+
+    QTest::newRow("locked, the name's PID dead")
+        << Lock::Held << NamePid::Dead << Kind::Folder << true;
+    QTest::newRow("locked, the name's PID another program's")
+        << Lock::Held << NamePid::OtherProgram << Kind::Folder << true;
+    QTest::newRow("locked by the program's own lockFolder")
+        << Lock::HeldHere << NamePid::Dead << Kind::Folder << true;
+    QTest::newRow("locked in another PID namespace, the name's PID 1 there")
+        << Lock::HeldAcross << NamePid::One << Kind::Folder << true;
+    QTest::newRow("locked, the name's PID over pid_t")
+        << Lock::Held << NamePid::Overflowing << Kind::Folder << true;
+    QTest::newRow("its holder ended, the name's PID runs this program")
+        << Lock::Ended << NamePid::ThisProgram << Kind::Folder << false;
+    QTest::newRow("lock file nobody holds, the name's PID dead")
+        << Lock::Free << NamePid::Dead << Kind::Folder << false;
+    // An older version's folder, judged by the name alone.
+    QTest::newRow("no lock file, the name's PID runs this program")
+        << Lock::NoFile << NamePid::ThisProgram << Kind::Folder << true;
+    QTest::newRow("no lock file, the name's PID dead")
+        << Lock::NoFile << NamePid::Dead << Kind::Folder << false;
+    QTest::newRow("no lock file, the name's PID another program's")
+        << Lock::NoFile << NamePid::OtherProgram << Kind::Folder << false;
+    QTest::newRow("no lock file, the name's PID over pid_t, cut down the sweeper's")
+        << Lock::NoFile << NamePid::Overflowing << Kind::Folder << false;
+    QTest::newRow("the sweeper's own PID") << Lock::Free << NamePid::Own << Kind::Folder << true;
+    QTest::newRow("another user's") << Lock::Free << NamePid::Dead << Kind::OtherUsers << true;
+    QTest::newRow("a link to a folder") << Lock::Free << NamePid::Dead << Kind::Link << true;
+}
+
+// The sweep at start-up removes the program's folders that a kill left, and
+// only those.
+void TestStartUpChecks::leftFolders()
+{
+    QFETCH(Lock, lock);
+    QFETCH(NamePid, namePid);
+    QFETCH(Kind, kind);
+    QFETCH(bool, survives);
+
+    Child runsThisProgram;
+    if (namePid == NamePid::ThisProgram)
+        QVERIFY(runsThisProgram.ready());
+    QProcess otherProgram;
+    const auto endOtherProgram = qScopeGuard([&] {
+        if (otherProgram.processId() > 0)
+            ::kill(pid_t(otherProgram.processId()), SIGKILL);
+        otherProgram.waitForFinished(10000);
+    });
+    if (namePid == NamePid::OtherProgram) {
+        otherProgram.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY2(otherProgram.waitForStarted(10000), qPrintable(otherProgram.errorString()));
+    }
+    qint64 pid = 4194304 + 1; // above the kernel's highest process id
+    if (namePid == NamePid::OtherProgram)
+        pid = otherProgram.processId();
+    else if (namePid == NamePid::One)
+        pid = 1;
+    else if (namePid == NamePid::ThisProgram)
+        pid = runsThisProgram.pid();
+    else if (namePid == NamePid::Own)
+        pid = ::getpid();
+    else if (namePid == NamePid::Overflowing)
+        pid = (qint64(1) << 32) + ::getpid();
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString name = QStringLiteral("pelmik-settings-%1-abcDEF").arg(pid);
+    const QString folder =
+        kind == Kind::Link ? base.filePath(QStringLiteral("elsewhere")) : base.filePath(name);
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/runtime")));
+    if (kind == Kind::Link)
+        QVERIFY(QFile::link(folder, base.filePath(name)));
+    if (kind == Kind::OtherUsers)
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    const QByteArray lockFile = QFile::encodeName(folder + QStringLiteral("/.lock"));
+    if (lock == Lock::Free)
+        QVERIFY(QFile(QFile::decodeName(lockFile)).open(QIODevice::WriteOnly));
+    if (lock == Lock::HeldHere)
+        lockFolder(folder);
+
+    Child holder(lock == Lock::Held || lock == Lock::Ended ? lockFile : QByteArray());
+    QVERIFY(holder.ready());
+    if (lock == Lock::Ended)
+        holder.end();
+
+    QProcess across;
+    const auto endAcross = qScopeGuard([&] {
+        if (across.processId() > 0)
+            ::kill(pid_t(across.processId()), SIGKILL);
+        across.waitForFinished(10000);
+    });
+    if (lock == Lock::HeldAcross) {
+        // Killed with unshare, its namespace's first process takes the rest.
+        across.start(QStringLiteral("unshare"),
+                     {"--pid", "--fork", "--kill-child", "--mount-proc", "flock",
+                      QFile::decodeName(lockFile), "sleep", "60"});
+        QVERIFY2(across.waitForStarted(10000), qPrintable(across.errorString()));
+        if (!QTest::qWaitFor([&] { return lockHeld(lockFile); }, 10000))
+            QSKIP(qPrintable("no lock taken in another PID namespace: " +
+                             QString::fromLocal8Bit(across.readAllStandardError())));
+    }
+    QCOMPARE(lockHeld(lockFile),
+             lock == Lock::Held || lock == Lock::HeldHere || lock == Lock::HeldAcross);
+
+    removeLeftFolders({base.path()});
+
+    QCOMPARE(QFileInfo::exists(base.filePath(name)), survives);
+    // What survives is whole; what goes, goes whole.
+    QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/runtime")),
+             survives || kind != Kind::Folder);
 }
 
 int main(int argc, char **argv)

@@ -186,6 +186,7 @@ void TestWindow::geometry_data()
     row("Button7", {312, 474, 153, 25}, "Старт автомата");
     row("Button5", {32, 504, 193, 25}, "Выигрузить хорошие URL");
     row("Button6", {32, 536, 193, 25}, "Выгрузить битые URL");
+    row("Button10", {32, 568, 193, 25}, "Выгрузить непроверенные URL");
     row("ProgressBar1", {312, 503, 321, 17});
     row("LabeledEdit2", {424, 542, 121, 19}, "");
     row("LabeledEdit2Label", {424, 529, -1, 13}, "IP прокси");
@@ -277,15 +278,15 @@ void TestWindow::tabOrder()
     Fixture f;
     TForm1 &w = *f.form;
     const QList<QWidget *> expected = {
-        controlsOf(w).Button1,        controlsOf(w).Button2,           controlsOf(w).RichEdit1,
-        controlsOf(w).LabeledEdit1,   controlsOf(w).BitBtn1,           controlsOf(w).CheckListBox1,
-        controlsOf(w).WebBrowser1,    controlsOf(w).Button3,           controlsOf(w).Button4,
-        controlsOf(w).Button7,        controlsOf(w).Button5,           controlsOf(w).Button6,
-        controlsOf(w).ProgressBar1,   controlsOf(w).notices.RichEdit2, controlsOf(w).LabeledEdit2,
-        controlsOf(w).LabeledEdit3,   controlsOf(w).LabeledEdit4,      controlsOf(w).LabeledEdit5,
-        controlsOf(w).CheckBox1,      controlsOf(w).CheckBox3,         controlsOf(w).CheckBox4,
-        controlsOf(w).CheckBox2,      controlsOf(w).Button8,           controlsOf(w).Button9,
-        controlsOf(w).notices.Panel1, controlsOf(w).LabeledEdit6};
+        controlsOf(w).Button1,      controlsOf(w).Button2,        controlsOf(w).RichEdit1,
+        controlsOf(w).LabeledEdit1, controlsOf(w).BitBtn1,        controlsOf(w).CheckListBox1,
+        controlsOf(w).WebBrowser1,  controlsOf(w).Button3,        controlsOf(w).Button4,
+        controlsOf(w).Button7,      controlsOf(w).Button5,        controlsOf(w).Button6,
+        controlsOf(w).Button10,     controlsOf(w).ProgressBar1,   controlsOf(w).notices.RichEdit2,
+        controlsOf(w).LabeledEdit2, controlsOf(w).LabeledEdit3,   controlsOf(w).LabeledEdit4,
+        controlsOf(w).LabeledEdit5, controlsOf(w).CheckBox1,      controlsOf(w).CheckBox3,
+        controlsOf(w).CheckBox4,    controlsOf(w).CheckBox2,      controlsOf(w).Button8,
+        controlsOf(w).Button9,      controlsOf(w).notices.Panel1, controlsOf(w).LabeledEdit6};
 
     // Follow the focus chain from the first control and keep the ones of the
     // table, in the order met.
@@ -318,8 +319,8 @@ void TestWindow::returnPressesTheFocusedButton()
     // and the dialogs answer from the script.
     for (QPushButton *b : {controlsOf(w).Button1, controlsOf(w).Button2, controlsOf(w).BitBtn1,
                            controlsOf(w).Button3, controlsOf(w).Button4, controlsOf(w).Button7,
-                           controlsOf(w).Button5, controlsOf(w).Button6, controlsOf(w).Button8,
-                           controlsOf(w).Button9}) {
+                           controlsOf(w).Button5, controlsOf(w).Button6, controlsOf(w).Button10,
+                           controlsOf(w).Button8, controlsOf(w).Button9}) {
         b->setFocus();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), b, 5000);
         QSignalSpy clicked(b, &QPushButton::clicked);
@@ -392,15 +393,16 @@ void TestWindow::emptyListButtons()
     QVERIFY(!controlsOf(w).Timer1->enabled());
     QCOMPARE(w.links().count(), 0);
 
-    // Load and both exports open their dialogs even on an empty list;
+    // Load and the exports open their dialogs even on an empty list;
     // cancelling them changes nothing.
     controlsOf(w).BitBtn1->click();
     controlsOf(w).Button5->click();
     controlsOf(w).Button6->click();
+    controlsOf(w).Button10->click();
     QCOMPARE(f.prompts.openCalls.size(), 1);
     QCOMPARE(f.prompts.openCalls.first().filters,
              (QStringList{QStringLiteral("txt (*.txt)"), QStringLiteral("php (*.php)")}));
-    QCOMPARE(f.prompts.saveCalls.size(), 2);
+    QCOMPARE(f.prompts.saveCalls.size(), 3);
     QVERIFY(f.prompts.errors.isEmpty());
 }
 

@@ -7,8 +7,12 @@
 // next dialog. A dialog still open at its deadline is closed, so a failing
 // step cannot hang the test.
 #include "app/app_title.h"
+#include "app/unit1.h"
 #include "app/window_prompts.h"
+#include "linklist/link_list.h"
+#include "support/fake_browser.h"
 #include "support/file_dialog_name.h"
+#include "support/form_controls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

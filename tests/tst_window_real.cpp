@@ -15,6 +15,7 @@
 #include "support/scripted_server.h"
 #include "support/web_engine_test_main.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QTextEdit>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -139,6 +141,7 @@ private slots:
     void listLosesFocus_data();
     void listLosesFocus();
     void viewWithoutModelLosesFocus();
+    void thirdStateInTheList();
 };
 
 void TestWindowReal::tabWalk_data()
@@ -395,6 +398,67 @@ void TestWindowReal::viewWithoutModelLosesFocus()
     QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
     button->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(button->hasFocus(), 5000);
+}
+
+// An entry the run could not check: drawn as a partly checked box, told
+// apart by a screen reader, and ticked by whatever the user does to it.
+void TestWindowReal::thirdStateInTheList()
+{
+    ScriptedPrompts prompts;
+    TForm1 w(&prompts);
+    QListView *list = controlsOf(w).CheckListBox1;
+    LinkList &links = w.links();
+    for (const char *entry :
+         {"a.example", "b.example", "c.example", "ticked.example", "clear.example"})
+        links.append(entry);
+    for (int i : {0, 1, 2})
+        links.setUnjudged(i);
+    links.setBad(3);
+    QVERIFY(showActive(w));
+    QTest::qWait(200);
+
+    const auto checkBox = [list](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualRect(list->model()->index(row, 0));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    };
+    const auto drawn = [&](int row) {
+        return onScreen(w, checkBox(row).translated(list->viewport()->mapTo(&w, QPoint())));
+    };
+    QVERIFY(drawn(0) != drawn(3));
+    QVERIFY(drawn(0) != drawn(4));
+    QCOMPARE(drawn(0), drawn(1));
+
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(view);
+    QAccessibleInterface *line = view->child(0);
+    QVERIFY(line);
+    QVERIFY(line->state().checkStateMixed);
+    QVERIFY(!line->state().checked);
+    QCOMPARE(line->text(QAccessible::Description), QStringLiteral("не удалось проверить"));
+
+    // A click gives a tick, a second one clears it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBox(0).center());
+    QTRY_VERIFY_WITH_TIMEOUT(links.isBad(0), 5000);
+    QVERIFY(!links.isUnjudged(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBox(0).center());
+    QTRY_VERIFY_WITH_TIMEOUT(!links.isBad(0), 5000);
+    QVERIFY(!links.isUnjudged(0));
+
+    // Space on the selected line, and F4 ("Пометить плохую").
+    list->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(list->hasFocus(), 5000);
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(links.isBad(1));
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QTest::keyClick(list, Qt::Key_F4);
+    QVERIFY(links.isBad(2));
+    QCOMPARE(links.unjudgedCount(), 0);
+    QTest::qWait(200);
+    QCOMPARE(drawn(2), drawn(3));
 }
 
 PELMIK_WEB_ENGINE_TEST_MAIN(TestWindowReal)

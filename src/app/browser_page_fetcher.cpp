@@ -30,6 +30,7 @@ namespace
 const QString Interrupted = QStringLiteral("Загрузка прервана");
 const QString NotLoaded = QStringLiteral("Страница не загрузилась: ");
 const QString Redirected = QStringLiteral("Поиск перенаправил на ");
+const QString EmptyDocument = QStringLiteral("Браузер не отдал страницу: документ закрыт");
 
 // How long a change of proxy waits for the engine to take it.
 constexpr int AnnounceWaitMs = 3000;
@@ -188,6 +189,7 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
     if (m_wait)
         throw Exception(Interrupted);
     const QUrl target = WebBrowser::target(url);
+    m_pageAddress.clear();
 
     QWebEnginePage *page = m_browser.page();
     const auto wait = std::make_shared<Wait>();
@@ -245,11 +247,16 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
     });
     await(*wait);
     const QByteArray html = wait->html.value_or(QString()).toUtf8();
+    // The engine serialises a document that is gone as nothing at all: no
+    // answer of the service's, and no word on the entry.
+    if (html.isEmpty())
+        throw Exception(EmptyDocument);
 
     if (isCaptchaPage(html))
         throw CaptchaRequired(wait->finalAddress.toEncoded());
     if (!isResultsPath(wait->finalAddress.path(QUrl::FullyEncoded).toUtf8()))
         throw Exception(Redirected + clippedDisplayText(wait->finalAddress.toEncoded()));
+    m_pageAddress = wait->finalAddress.toEncoded();
     return html;
 }
 

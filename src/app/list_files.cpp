@@ -29,22 +29,27 @@ void ListFiles::load()
 
 void ListFiles::exportGood()
 {
-    exportMarked(false);
+    exportMarked(ExportKind::Good);
 }
 
 void ListFiles::exportBad()
 {
-    exportMarked(true);
+    exportMarked(ExportKind::Bad);
 }
 
-void ListFiles::exportMarked(bool bad)
+void ListFiles::exportUnjudged()
+{
+    exportMarked(ExportKind::Unjudged);
+}
+
+void ListFiles::exportMarked(ExportKind kind)
 {
     const std::optional<QString> name = m_prompts.saveFileName(m_saveName);
     if (!name)
         return;
     m_saveName = *name;
-    exportLinks(*name, m_list, bad);
-    // Either file holds every mark: what is not in one is in the other.
+    exportLinks(*name, m_list, kind);
+    // Any of the files holds every mark: what is not in it is in the others.
     m_list.marksExported();
 }
 

@@ -43,6 +43,8 @@ NoTraces::NoTraces()
     if (!temporary.isEmpty())
         m_settings.emplace(folderTemplate(temporary, "settings"));
     const bool haveFolder = m_settings && m_settings->isValid();
+    if (haveFolder)
+        lockFolder(m_settings->path());
 
     // Mesa reads this when the first OpenGL context is made, in this process
     // and in the browser engine's helpers, which inherit it.
@@ -70,8 +72,10 @@ QString NoTraces::makePrivateRunFolder()
     if (run.isEmpty())
         return {};
     m_privateFolder.emplace(folderTemplate(run, "tmp"));
-    if (m_privateFolder->isValid())
+    if (m_privateFolder->isValid()) {
+        lockFolder(m_privateFolder->path());
         return m_privateFolder->path();
+    }
     m_privateFolder.reset();
     return {};
 }
@@ -104,8 +108,11 @@ void NoTraces::moveEngineHelper(const QString &runtimeFolder)
         if (base.isEmpty())
             continue;
         m_helperFolder.emplace(folderTemplate(base, "engine"));
-        if (m_helperFolder->isValid() && placeEngineHelper(helper, m_helperFolder->path()))
-            return;
+        if (m_helperFolder->isValid()) {
+            lockFolder(m_helperFolder->path());
+            if (placeEngineHelper(helper, m_helperFolder->path()))
+                return;
+        }
         m_helperFolder.reset();
     }
     // Nowhere: the installed helper runs, and may leave its empty folder.

@@ -236,10 +236,10 @@ void TForm1::layTabOrder()
     // widgets follow it, so that Tab leaves the page for the next control.
     order << WebBrowser1 << WebBrowser1->findChildren<QWidget *>();
     order << QList<QWidget *>{
-        ui->Button3,      ui->Button4,   ui->Button7,      ui->Button5,      ui->Button6,
-        ui->ProgressBar1, ui->RichEdit2, ui->LabeledEdit2, ui->LabeledEdit3, ui->LabeledEdit4,
-        ui->LabeledEdit5, ui->CheckBox1, ui->CheckBox3,    ui->CheckBox4,    ui->CheckBox2,
-        ui->Button8,      ui->Button9,   ui->Panel1,       ui->LabeledEdit6};
+        ui->Button3,      ui->Button4,      ui->Button7,   ui->Button5,      ui->Button6,
+        ui->Button10,     ui->ProgressBar1, ui->RichEdit2, ui->LabeledEdit2, ui->LabeledEdit3,
+        ui->LabeledEdit4, ui->LabeledEdit5, ui->CheckBox1, ui->CheckBox3,    ui->CheckBox4,
+        ui->CheckBox2,    ui->Button8,      ui->Button9,   ui->Panel1,       ui->LabeledEdit6};
     layFocusChain(order);
 }
 
@@ -249,6 +249,7 @@ void TForm1::wireEvents()
     connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(ui->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(ui->Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -312,6 +313,11 @@ void TForm1::Button5Click()
 void TForm1::Button6Click()
 {
     guarded([this] { m_files->exportBad(); });
+}
+
+void TForm1::Button10Click()
+{
+    guarded([this] { m_files->exportUnjudged(); });
 }
 
 void TForm1::Button2Click()

@@ -5,6 +5,7 @@
 
 #include "check/captcha.h"
 #include "check/query_url.h"
+#include "check/search_verdict.h"
 #include "http/cookie_jar.h"
 #include "http/http_errors.h"
 #include "http/page_fetcher.h"
@@ -45,6 +46,14 @@ quint32 readDelay(const QString &text, const QString &negative)
     return quint32(value);
 }
 
+// A client error says something of the request, so of the entry in it;
+// except a proxy that wants its login, a server that waited too long, and
+// one that wants fewer requests, which say nothing of the entry.
+bool refusesEntry(int status)
+{
+    return status >= 400 && status <= 499 && status != 407 && status != 408 && status != 429;
+}
+
 } // namespace
 
 const QString AutoRun::CaptchaNoticeText = QStringLiteral(
@@ -63,6 +72,24 @@ AutoRun::AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, Au
 bool AutoRun::hasMarker(QByteArrayView page)
 {
     return page.indexOf(QByteArrayView(Marker)) >= 0;
+}
+
+QString AutoRun::completionText(int unjudged)
+{
+    if (unjudged <= 0)
+        return CompletionText;
+    return CompletionText +
+           QStringLiteral("\nНе удалось проверить: %1. Они отмечены квадратиком; выгрузите их "
+                          "кнопкой «Выгрузить непроверенные URL» и проверьте вручную.")
+               .arg(unjudged);
+}
+
+// A refusal of the same entry every time (an address too long for the
+// service, a query it cannot take) would otherwise hold a night's run on
+// that one line.
+bool AutoRun::refusedOnce()
+{
+    return ++m_refusals >= MaxRefusals;
 }
 
 // A service that is down would otherwise be asked once per interval for as
@@ -87,6 +114,7 @@ void AutoRun::start(const ProxyFields &proxy, bool https, bool viaBrowser)
     m_viaBrowser = viaBrowser && m_browserFetcher;
     applyProxySettings(proxy, m_proxy);
     m_failedFetches = 0;
+    m_refusals = 0;
     // The bar keeps showing the previous run's position until the first tick.
     m_view.setProgressMaximum(m_links.count());
     m_autoPos = 0;
@@ -99,6 +127,9 @@ void AutoRun::start(const ProxyFields &proxy, bool https, bool viaBrowser)
     }
     leaveCaptchaWait();
     m_timer.setInterval(readDelay(m_view.baseDelayText(), NegativeBaseDelay));
+    // Read at every tick; a bound that cannot be read would otherwise fail
+    // the first tick after its request went out, and every one after it.
+    readDelay(m_view.extraDelayText(), NegativeExtraDelay);
     // The first tick comes one base delay from now, with no extra delay. A
     // timer that was still running keeps its countdown when the interval is
     // the same, and that may be a back-off of a minute: a fresh one begins.
@@ -312,10 +343,11 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
     m_view.showEntry(m_entry);
 
     TickEnd end = TickEnd::Judged;
-    const QByteArray page =
-        fetchPage(MakeQueryUrl(m_entry, m_https ? QueryScheme::Https : QueryScheme::Http), end,
-                  captchaAddress);
-    if (end != TickEnd::Judged)
+    const QByteArray query =
+        MakeQueryUrl(m_entry, m_https ? QueryScheme::Https : QueryScheme::Http);
+    QByteArray pageAddress;
+    const QByteArray page = fetchPage(query, end, captchaAddress, pageAddress);
+    if (end == TickEnd::Captcha || end == TickEnd::Cancelled)
         return end;
     // A fetch that lets events through (the browser view's) can outlast a
     // Clear or a Load: its page then answers for an address that no longer
@@ -323,10 +355,36 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
     // The page is dropped, and the next tick asks what stands there now.
     if (!entryStillAt(m_autoPos, m_entry))
         return TickEnd::Cancelled;
-    m_failedFetches = 0;
-    m_view.storePage(page);
-    if (!hasMarker(m_view.storedPage()))
-        m_links.setBad(m_autoPos);
+    if (end == TickEnd::GaveUp) {
+        m_links.setUnjudged(m_autoPos);
+    } else {
+        // Served in place of the results, a captcha is no answer: the box
+        // keeps the last one, and the browser view opens the query.
+        if (isCaptchaPage(page)) {
+            captchaAddress = query;
+            return TickEnd::Captcha;
+        }
+        m_view.storePage(page);
+        const QByteArrayView stored = m_view.storedPage();
+        const PageVerdict verdict =
+            judgePage(stored, pageAddress.isEmpty() ? query : pageAddress, m_entry);
+        switch (verdict.verdict) {
+        case Verdict::Captcha: // told above
+        case Verdict::InIndex:
+            m_links.clearUnjudged(m_autoPos);
+            break;
+        case Verdict::NotInIndex:
+            m_links.setBad(m_autoPos);
+            break;
+        case Verdict::CannotTell:
+            if (!refusedOnce()) {
+                ++m_failedFetches;
+                throw Exception(unrecognisedAnswerMessage(stored, verdict.title));
+            }
+            m_links.setUnjudged(m_autoPos);
+            break;
+        }
+    }
 
     if (qint64(m_autoPos) + 1 >= m_links.count()) {
         // The box is opened only with the timer stopped, so no tick runs
@@ -342,7 +400,7 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
         // stop or move on.
         if (m_starts != starts)
             return TickEnd::Judged;
-        m_view.showCompletion(CompletionText);
+        m_view.showCompletion(completionText(m_links.unjudgedCount()));
         // Stopped again: a "Продолжить" or "Старт автомата" handled while
         // the box was open, a click queued before it opened for one, must
         // not outlive it.
@@ -351,14 +409,25 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
     }
 
     // A bad delay text fails here: the entry has been judged, but AutoPos
-    // stays, so the next tick judges the same entry again.
-    const quint32 base = readDelay(m_view.baseDelayText(), NegativeBaseDelay);
-    const quint32 bound = readDelay(m_view.extraDelayText(), NegativeExtraDelay);
+    // stays, so the next tick judges the same entry again. It counts as a
+    // failed fetch, so that the retries back off as any others do instead of
+    // asking the service once every base delay.
+    quint32 base = 0;
+    quint32 bound = 0;
+    try {
+        base = readDelay(m_view.baseDelayText(), NegativeBaseDelay);
+        bound = readDelay(m_view.extraDelayText(), NegativeExtraDelay);
+    } catch (const Exception &) {
+        ++m_failedFetches;
+        throw;
+    }
+    m_failedFetches = 0;
     // Both are at most 2^31 - 1 and the draw is below the bound, so the sum
     // cannot wrap.
     m_timer.setInterval(base + m_random.draw(bound) + 1);
 
     ++m_autoPos;
+    m_refusals = 0;
     m_view.setProgressPosition(m_autoPos);
     return TickEnd::Judged;
 }
@@ -368,7 +437,8 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
 // cancelled, is told in end. Pause and Start can reach the run during a
 // fetch only when the fetcher lets events through, and they move the run out
 // of Fetching; whatever the fetch then brings is the old run's.
-QByteArray AutoRun::fetchPage(const QByteArray &query, TickEnd &end, QByteArray &captchaAddress)
+QByteArray AutoRun::fetchPage(const QByteArray &query, TickEnd &end, QByteArray &captchaAddress,
+                              QByteArray &pageAddress)
 {
     PageFetcher &fetcher = m_viaBrowser ? *m_browserFetcher : m_fetcher;
     m_state = State::Fetching;
@@ -403,6 +473,15 @@ QByteArray AutoRun::fetchPage(const QByteArray &query, TickEnd &end, QByteArray 
         }
         ++m_failedFetches;
         throw;
+    } catch (const EHttpStatusError &status) {
+        if (cancelled())
+            return {};
+        if (refusesEntry(status.status()) && refusedOnce()) {
+            end = TickEnd::GaveUp;
+            return {};
+        }
+        ++m_failedFetches;
+        throw;
     } catch (...) {
         if (cancelled())
             return {};
@@ -411,12 +490,7 @@ QByteArray AutoRun::fetchPage(const QByteArray &query, TickEnd &end, QByteArray 
     }
     if (cancelled())
         return {};
-    // Served in place of the results: the browser view opens the query.
-    if (isCaptchaPage(page)) {
-        end = TickEnd::Captcha;
-        captchaAddress = query;
-        return {};
-    }
+    pageAddress = fetcher.pageAddress();
     return page;
 }
 

@@ -55,11 +55,14 @@ QByteArray HttpClient::get(const QByteArray &url, const ProxyParams &proxy)
 {
     const QDeadlineTimer deadline(m_fetchDeadlineMs);
     QByteArray address = url;
+    m_pageAddress.clear();
     for (int hops = 0;; ++hops) {
         QByteArray redirect;
         QByteArray page = getOne(address, proxy, deadline, hops < MaxRedirects, redirect);
-        if (redirect.isEmpty())
+        if (redirect.isEmpty()) {
+            m_pageAddress = address;
             return page;
+        }
         address = redirect;
     }
 }

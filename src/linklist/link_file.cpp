@@ -6,6 +6,7 @@
 #include "linklist/link_lines.h"
 #include "linklist/link_list.h"
 #include "linklist/packed_texts.h"
+#include "linklist/replacing_output.h"
 #include "runtime/errors.h"
 
 #include <QFile>
@@ -77,15 +78,6 @@ public:
     FileDescriptor &operator=(const FileDescriptor &) = delete;
 
     int fd() const { return m_fd; }
-
-    // Opened without blocking so that a FIFO without a partner cannot hang
-    // the window in open(); the transfers after it may block as usual.
-    void setBlocking()
-    {
-        const int flags = ::fcntl(m_fd, F_GETFL);
-        if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            throw EInOutError::fromErrno(errno, FileStep::Open);
-    }
 
     // Closing can be where a delayed write error shows (a full disk on a
     // network file system), so its result counts.
@@ -168,14 +160,13 @@ void loadLinkFile(const QString &path, LinkList &list, const ReadCall &read)
     file.close();
 }
 
-void exportLinks(const QString &path, const LinkList &list, bool bad)
+void exportLinks(const QString &path, const LinkList &list, ExportKind kind)
 {
     static constexpr char Scheme[] = "http://";
     static constexpr qsizetype SchemeSize = sizeof Scheme - 1;
     static constexpr qsizetype Around = SchemeSize + 2; // the scheme and CR LF
 
-    FileDescriptor file(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
-    file.setBlocking();
+    ReplacingOutput file(path);
 
     // Half a million lines are written in the time the kernel takes to copy
     // their bytes only if each line costs next to nothing: the entries and
@@ -185,7 +176,21 @@ void exportLinks(const QString &path, const LinkList &list, bool bad)
     const PackedTexts &texts = list.texts();
     const char *const bytes = texts.constBytes();
     const qsizetype *const ends = texts.ends();
-    const auto *const marks = reinterpret_cast<const unsigned char *>(list.marks().bits());
+    // The entries wanted, a bit each, worked out for all at once: a few
+    // microseconds for a million, and the loop below stays one test a line.
+    QBitArray wanted;
+    switch (kind) {
+    case ExportKind::Good:
+        wanted = ~(list.marks() | list.unjudgedMarks());
+        break;
+    case ExportKind::Bad:
+        wanted = list.marks();
+        break;
+    case ExportKind::Unjudged:
+        wanted = list.unjudgedMarks();
+        break;
+    }
+    const auto *const marks = reinterpret_cast<const unsigned char *>(wanted.bits());
     const qsizetype count = texts.count();
 
     QByteArray buffer(BlockSize, Qt::Uninitialized);
@@ -194,7 +199,7 @@ void exportLinks(const QString &path, const LinkList &list, bool bad)
     char *out = first;
     qsizetype begin = 0;
     for (qsizetype i = 0; i < count; begin = ends[i++]) {
-        if (bool((marks[i >> 3] >> (i & 7)) & 1) != bad)
+        if (!((marks[i >> 3] >> (i & 7)) & 1))
             continue;
         const qsizetype size = ends[i] - begin;
         if (last - out < size + Around) {
@@ -215,7 +220,7 @@ void exportLinks(const QString &path, const LinkList &list, bool bad)
         *out++ = '\n';
     }
     writeAll(file.fd(), first, out - first);
-    file.close();
+    file.commit();
 }
 
 } // namespace pelmik

@@ -87,27 +87,58 @@ bool LinkList::isBad(int index) const
     return m_bad.testBit(index);
 }
 
-void LinkList::setBad(int index)
+bool LinkList::isUnjudged(int index) const
 {
     checkIndex(index);
-    if (m_bad.testBit(index))
-        return;
-    m_bad.setBit(index);
-    markChanged(index);
+    return m_unjudged.testBit(index);
+}
+
+void LinkList::setBad(int index)
+{
+    setMark(index, true);
 }
 
 void LinkList::setMark(int index, bool bad)
 {
     checkIndex(index);
-    if (m_bad.testBit(index) == bad)
+    if (m_bad.testBit(index) == bad && !m_unjudged.testBit(index))
         return;
+    const bool differed = differsFromExported(index);
     m_bad.setBit(index, bad);
-    markChanged(index);
+    if (m_unjudged.testBit(index)) {
+        m_unjudged.clearBit(index);
+        --m_unjudgedCount;
+    }
+    markChanged(index, differed);
 }
 
-void LinkList::markChanged(int index)
+void LinkList::setUnjudged(int index)
 {
-    m_unexported += m_bad.testBit(index) != m_exported.testBit(index) ? 1 : -1;
+    checkIndex(index);
+    if (m_bad.testBit(index) || m_unjudged.testBit(index))
+        return;
+    const bool differed = differsFromExported(index);
+    m_unjudged.setBit(index);
+    ++m_unjudgedCount;
+    markChanged(index, differed);
+}
+
+void LinkList::clearUnjudged(int index)
+{
+    checkIndex(index);
+    if (m_unjudged.testBit(index))
+        setMark(index, false);
+}
+
+bool LinkList::differsFromExported(int index) const
+{
+    return m_bad.testBit(index) != m_exported.testBit(index) ||
+           m_unjudged.testBit(index) != m_exportedUnjudged.testBit(index);
+}
+
+void LinkList::markChanged(int index, bool differed)
+{
+    m_unexported += int(differsFromExported(index)) - int(differed);
     const QModelIndex at = this->index(index);
     emit dataChanged(at, at, {Qt::CheckStateRole});
 }
@@ -122,8 +153,10 @@ void LinkList::append(const QByteArray &text)
     const int row = count();
     beginInsertRows(QModelIndex(), row, row);
     m_texts.append(text);
-    m_bad.resize(row + 1); // the new bit is clear
+    m_bad.resize(row + 1); // the new bits are clear
+    m_unjudged.resize(row + 1);
     m_exported.resize(row + 1);
+    m_exportedUnjudged.resize(row + 1);
     endInsertRows();
 }
 
@@ -132,6 +165,8 @@ void LinkList::assign(PackedTexts texts)
     beginResetModel();
     PackedTexts old = std::exchange(m_texts, std::move(texts));
     m_bad = QBitArray(m_texts.count());
+    m_unjudged = QBitArray(m_texts.count());
+    m_unjudgedCount = 0;
     marksExported();
     m_longIsUtf8.clear();
     endResetModel();
@@ -143,6 +178,7 @@ void LinkList::assign(PackedTexts texts)
 void LinkList::marksExported()
 {
     m_exported = m_bad; // shared until the next mark changes
+    m_exportedUnjudged = m_unjudged;
     m_unexported = 0;
 }
 
@@ -168,7 +204,7 @@ bool LinkList::setItemIndex(int index)
 
 qsizetype LinkList::bytesHeld() const
 {
-    return m_texts.bytesHeld() + (m_bad.size() + 7) / 8;
+    return m_texts.bytesHeld() + 2 * ((m_bad.size() + 7) / 8);
 }
 
 int LinkList::rowCount(const QModelIndex &parent) const
@@ -190,8 +226,12 @@ QVariant LinkList::data(const QModelIndex &index, int role) const
     case Qt::AccessibleDescriptionRole:
         // Said after the entry, for an unmarked line too: the platform's
         // screen-reader bridge passes "checked" on but not "checkable".
+        if (m_unjudged.testBit(index.row()))
+            return QStringLiteral("не удалось проверить");
         return m_bad.testBit(index.row()) ? QStringLiteral("битая") : QStringLiteral("не отмечена");
     case Qt::CheckStateRole:
+        if (m_unjudged.testBit(index.row()))
+            return Qt::PartiallyChecked;
         return m_bad.testBit(index.row()) ? Qt::Checked : Qt::Unchecked;
     default:
         return QVariant();
@@ -213,7 +253,12 @@ bool LinkList::setData(const QModelIndex &index, const QVariant &value, int role
 {
     if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= count())
         return false;
-    setMark(index.row(), value.toInt() == Qt::Checked);
+    // The view asks for a tick on a partly checked box, as it does on a
+    // clear one; nothing the user does makes the third state.
+    const int state = value.toInt();
+    if (state != Qt::Checked && state != Qt::Unchecked)
+        return false;
+    setMark(index.row(), state == Qt::Checked);
     return true;
 }
 

@@ -45,6 +45,7 @@ struct Form1Controls {
           Button7(formControl<QPushButton>(w, "Button7")),
           Button8(formControl<QPushButton>(w, "Button8")),
           Button9(formControl<QPushButton>(w, "Button9")),
+          Button10(formControl<QPushButton>(w, "Button10")),
           BitBtn1(formControl<QPushButton>(w, "BitBtn1")),
           RichEdit1(formControl<TRichEdit>(w, "RichEdit1")),
           LabeledEdit1(formControl<TLabeledEdit>(w, "LabeledEdit1")),
@@ -79,7 +80,7 @@ struct Form1Controls {
     }
 
     QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
-        *Button9, *BitBtn1;
+        *Button9, *Button10, *BitBtn1;
     TRichEdit *RichEdit1;
     TLabeledEdit *LabeledEdit1, *LabeledEdit2, *LabeledEdit3, *LabeledEdit4, *LabeledEdit5,
         *LabeledEdit6;

@@ -3,6 +3,8 @@
 
 #include "support/search_service.h"
 
+#include "support/results_pages.h"
+
 #include <QMutexLocker>
 #include <QUrl>
 #include <QUrlQuery>
@@ -114,9 +116,10 @@ Script SearchService::answer(const ScriptedServer::Request &request)
                 redirect("http://yandex.ru/showcaptcha?retpath=" + encoded.toPercentEncoding()));
         if (m_settings.toNewPath && path == QLatin1String("/yandsearch"))
             return Script().send(redirect("http://yandex.ru/search/?" + address.query().toUtf8()));
-        const QByteArray body = encoded.contains("known")
-                                    ? "<html><body><b class=\"hghltd\">found</b></body></html>"
-                                    : "<html><body><p>Ничего не нашлось</p></body></html>";
+        const QByteArray entry = pages::entryOfQuery(encoded);
+        const QByteArray body = entry.contains("known") ? pages::found(entry)
+                                : entry.contains("odd") ? pages::unrecognised()
+                                                        : pages::nothingFound();
         Script script;
         if (query == 0 && m_settings.firstAnswerAfterMs > 0)
             script.pause(m_settings.firstAnswerAfterMs);

@@ -7,8 +7,9 @@
 // as the service does (see what each switch below does), and keeps every
 // request head with the moment it came.
 //
-// An entry whose query holds "known" gets a results page with the marker;
-// any other a results page without it. "/links" is a page whose one large
+// An entry holding "known" gets a results page with an organic result at
+// the entry; one holding "odd", a page of no known layout; any other, the
+// service's "nothing found". "/links" is a page whose one large
 // link, over its whole top left, goes to the query for "gone.example".
 #pragma once
 

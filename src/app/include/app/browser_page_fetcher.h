@@ -40,6 +40,7 @@ public:
     // serialises the document, in UTF-8. With a proxy, the whole engine goes
     // through it from here on: the manual check in the view too.
     QByteArray fetch(const QByteArray &url, const ProxyParams &proxy) override;
+    QByteArray pageAddress() const override { return m_pageAddress; }
     void cancel() override;
 
     // The whole fetch, load and serialisation, ends this long after it began;
@@ -59,6 +60,7 @@ private:
     void await(Wait &wait);
 
     WebBrowser &m_browser;
+    QByteArray m_pageAddress;
     // The fetch under way, if any.
     std::shared_ptr<Wait> m_wait;
     int m_deadlineMs = HttpClient::DefaultFetchDeadlineMs;

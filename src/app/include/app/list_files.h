@@ -1,11 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The Load, Export good and Export bad commands: the dialogs, the filters
-// they offer and the names they remember (the filter chosen last is kept by
-// WindowPrompts beside them), and the files. Failures throw (EInOutError); the window catches
-// them at its handler boundary and shows the error box.
+// The Load command and the three exports (good, bad, could not be checked): the dialogs, the
+// filters they offer and the names they remember (the filter chosen last is kept by WindowPrompts
+// beside them), and the files. Failures throw (EInOutError); the window catches them at its handler
+// boundary and shows the error box.
 #pragma once
+
+#include "linklist/link_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,10 +26,11 @@ public:
     // The open dialog ("txt (*.txt)" chosen, "php (*.php)"), starting at the
     // name chosen last; cancel leaves everything as it was.
     void load();
-    // The save dialog, shared by both exports and starting at the name chosen
+    // The save dialog, shared by the exports and starting at the name chosen
     // last; cancel writes nothing.
     void exportGood();
     void exportBad();
+    void exportUnjudged();
 
     QString openFileName() const { return m_openName; }
     QString saveFileName() const { return m_saveName; }
@@ -35,7 +38,7 @@ public:
     static const QStringList &openFilters();
 
 private:
-    void exportMarked(bool bad);
+    void exportMarked(ExportKind kind);
 
     LinkList &m_list;
     Prompts &m_prompts;

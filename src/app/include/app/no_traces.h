@@ -23,9 +23,9 @@
 // the runtime folders, and failing that the installed helper runs.
 //
 // The temporary folder is the checked one (temporary_folder.h); root without
-// one uses a private folder under /run. The program's folders carry its
-// process id, so that those a kill left behind are removed at the next start
-// (left_folders.h).
+// one uses a private folder under /run. The program keeps a lock in each of
+// its folders while it runs, so that those a kill left behind are removed at
+// the next start (left_folders.h).
 #pragma once
 
 #include <QTemporaryDir>

@@ -55,6 +55,8 @@ public slots:
     void Button4Click();
     void Button5Click();
     void Button6Click();
+    // "Выгрузить непроверенные URL": the entries the run could not check.
+    void Button10Click();
     void Button2Click();
     void Button1Click();
     void Button3Click();

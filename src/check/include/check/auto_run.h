@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The automatic check run: at each tick of the window's timer one entry of the
-// link list is looked up at the search service, and the entry is marked bad
-// when the answer page lacks the marker. Requests are paced by the base delay
+// link list is looked up at the search service, and the answer page's verdict
+// (search_verdict.h) decides the entry's mark. Requests are paced by the base delay
 // plus a random extra delay, both read from the window at the moment of use.
 //
 // The run talks to the window only through AutoRunView, so the whole run can
@@ -90,8 +90,10 @@ public:
     // The informational box of a captcha stop.
     static const QString CaptchaNoticeText;
 
-    // The text whose absence from the answer page marks an entry bad.
-    static constexpr char Marker[] = "hghltd";
+    // Answers that say something of the entry but give no verdict on it (a
+    // page that cannot be told, a 4xx refusal) after which the entry is left
+    // as "could not be checked" and the run goes on with the next one.
+    static constexpr int MaxRefusals = 3;
     // Error boxes of failed ticks open at once, at most: each is a nested
     // event loop on the one stack, and ticks go on inside them.
     static constexpr int MaxOpenErrorBoxes = 10;
@@ -162,8 +164,12 @@ public:
     // Whether the last Start asked for the run through the browser view.
     bool viaBrowser() const { return m_viaBrowser; }
 
-    // Whether the page holds the marker, matched case-sensitively anywhere.
+    // Whether the page holds the old layout's marker, matched
+    // case-sensitively anywhere.
     static bool hasMarker(QByteArrayView page);
+    // The completion box's text once the run has ended with this many
+    // entries in the third state.
+    static QString completionText(int unjudged);
 
     // The wait after one failed fetch, the unit of the back-off; tests
     // shorten it.
@@ -177,12 +183,17 @@ private:
     // How a tick that did not fail ended.
     enum class TickEnd {
         Judged,    // the entry was judged
+        GaveUp,    // answers that give no verdict came MaxRefusals times
         Captcha,   // the service asked for a captcha
         Cancelled, // "Пауза" or "Старт автомата" came during the fetch
     };
     bool entryStillAt(qint32 position, const QByteArray &entry) const;
     TickEnd runTick(QByteArray &captchaAddress);
-    QByteArray fetchPage(const QByteArray &query, TickEnd &end, QByteArray &captchaAddress);
+    QByteArray fetchPage(const QByteArray &query, TickEnd &end, QByteArray &captchaAddress,
+                         QByteArray &pageAddress);
+    // Counts an answer that gives no verdict on the entry: true once the
+    // entry has had MaxRefusals of them.
+    bool refusedOnce();
     void stopOnCaptcha(const QByteArray &address);
     void leaveCaptchaWait();
     void cancelFetch();
@@ -212,6 +223,9 @@ private:
     qint32 m_autoPos = 0;
     int m_openErrorBoxes = 0;
     int m_failedFetches = 0;
+    // Answers without a verdict for the entry at AutoPos since the run moved
+    // onto it.
+    int m_refusals = 0;
     quint32 m_backoffStepMs = DefaultBackoffStepMs;
     // The entry of the tick that runs or ran last.
     QByteArray m_entry;

@@ -56,6 +56,7 @@ public:
     {
         return get(url, proxy);
     }
+    QByteArray pageAddress() const override { return m_pageAddress; }
 
     // Gives up connecting, and waiting for bytes, after this long.
     void setTimeout(int ms) { m_timeoutMs = ms; }
@@ -90,6 +91,7 @@ private:
     // The block of the last page, kept for the next one up to this size.
     static constexpr qsizetype KeptPageBytes = 1 << 20;
     QByteArray m_page;
+    QByteArray m_pageAddress;
     CookieJar m_cookies;
     std::unique_ptr<TlsContext> m_tlsContext;
     std::unique_ptr<TcpConnection> m_connection;

@@ -18,6 +18,10 @@ class PageFetcher
 public:
     virtual ~PageFetcher() = default;
     virtual QByteArray fetch(const QByteArray &url, const ProxyParams &proxy) = 0;
+    // Where the page of the last fetch that succeeded came from, after the
+    // redirects the fetch followed: what its relative links are resolved
+    // against. Empty when it is the address asked for.
+    virtual QByteArray pageAddress() const { return {}; }
     // Asks a fetch that is under way to end at once. Only a fetch that lets
     // events through while it waits (the browser view's) can be reached: it
     // then throws. The HTTP client blocks the thread, so nothing can call this

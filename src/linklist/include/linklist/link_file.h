@@ -30,10 +30,18 @@ using ReadCall = std::function<ssize_t(int fd, void *buffer, size_t size)>;
 void loadLinkFile(const QString &path, LinkList &list);
 void loadLinkFile(const QString &path, LinkList &list, const ReadCall &read);
 
-// Creates or truncates path and writes "http://" + text + CR LF for every
-// entry whose mark equals bad, in list order. Throws EInOutError when the file
-// cannot be created, written or closed; the lines before the failure may be on
-// disk.
-void exportLinks(const QString &path, const LinkList &list, bool bad);
+// Which entries an export writes: the clear ones ("good"), the ticked ones
+// ("bad"), or those the run could not check. The first two leave out the
+// third state.
+enum class ExportKind { Good, Bad, Unjudged };
+
+// Writes "http://" + text + CR LF for every entry of the kind, in list
+// order, to a file that replaces path whole once every line is on the
+// disk (the file a symbolic link leads to, with the old file's permissions).
+// Throws EInOutError when the file cannot be created, written or closed, and
+// path is then left as it was. What cannot be replaced, such as a FIFO or a
+// device, is written in place (replacing_output.h), and there the lines
+// before a failure may have gone out.
+void exportLinks(const QString &path, const LinkList &list, ExportKind kind);
 
 } // namespace pelmik
