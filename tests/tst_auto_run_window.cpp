@@ -62,7 +62,8 @@ QByteArray entryOf(const QByteArray &head)
 }
 
 // The search service as the tests need it, keyed by entry. "flaky" fails
-// its first request; everything unknown gets a page with the marker.
+// its first request; "unknown" and "caps" (the marker in capitals) get the
+// service's "nothing found"; everything else a page with the marker.
 struct SearchService {
     std::shared_ptr<std::atomic<bool>> flakyFailed = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> allKnown = std::make_shared<std::atomic<bool>>(false);
@@ -75,9 +76,10 @@ struct SearchService {
             if (*allKnown)
                 return Script().send(known);
             if (entry == "unknown.example")
-                return Script().send(ok("<p>nothing found</p>"));
+                return Script().send(ok(pages::nothingFound()));
             if (entry == "caps.example")
-                return Script().send(ok("<b class=\"HGHLTD\">caps.example</b>"));
+                return Script().send(
+                    ok("<b class=\"HGHLTD\">caps.example</b>" + pages::nothingFound()));
             // The marker is split across two chunks: the decoded body is what
             // is searched.
             if (entry == "chunked.example")

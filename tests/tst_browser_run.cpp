@@ -324,11 +324,13 @@ void TestBrowserRun::browserRun()
     QCOMPARE(w.marks(), marks);
     QCOMPARE(w.prompts.errors, errors);
     QCOMPARE(w.form.autoRun().AutoPos(), entries.size());
-    // The hidden box holds the last page as the engine serialised it (with
-    // the head the service's page lacks), the marker in it or not.
+    // The hidden box holds the last page as the engine serialised it, a
+    // results page of today's structure, the marker in it or not.
     const QByteArray stored = controlsOf(w.form).RichEdit1->text();
-    QVERIFY2(stored.startsWith("<html><head></head><body>"), stored.constData());
-    QCOMPARE(AutoRun::hasMarker(stored), !marks.last());
+    QVERIFY2(stored.startsWith("<!DOCTYPE html><html><head>") &&
+                 (stored.contains("OrganicTitle-Link") || stored.contains("EmptySearchResults")),
+             stored.constData());
+    QCOMPARE(stored.contains("EmptySearchResults"), marks.last());
 
     if (service.toNewPath) {
         // Each entry was asked on the old path and shown from the new one.
