@@ -24,9 +24,11 @@
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -126,6 +128,8 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
     // results pages.
     IdHTTP1.setRedirectPolicy(isResultsAddress);
     wireBrowserRun();
+    // A termination signal ends the event loop without closing the window.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_autoRun.get(), &AutoRun::quit);
 }
 
 // The run through the view needs the real engine; a stand-in view has none,
@@ -273,10 +277,32 @@ void TForm1::centreOnScreen()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     const int unexported = m_links->unexportedMarks();
-    if (unexported > 0 && !m_prompts->confirmClose(unexported))
-        event->ignore();
-    else
-        event->accept();
+    if (unexported > 0) {
+        // The run must not add marks behind the question: its count would
+        // be stale by the time it is answered.
+        m_autoRun->hold();
+        const bool close = m_prompts->confirmClose(unexported);
+        m_autoRun->release();
+        if (!close) {
+            event->ignore();
+            return;
+        }
+    }
+    m_autoRun->quit();
+    event->accept();
+}
+
+// Asked before a Load or a Clear, as before closing: both drop every mark
+// and end a run in progress.
+bool TForm1::mayReplaceList()
+{
+    const bool running = m_autoRun->inProgress();
+    const int unexported = m_links->unexportedMarks();
+    if (!running && unexported == 0)
+        return true;
+    m_autoRun->hold();
+    const auto released = qScopeGuard([this] { m_autoRun->release(); });
+    return m_prompts->confirmDiscard(unexported, running);
 }
 
 void TForm1::guarded(const std::function<void()> &work)
@@ -297,12 +323,18 @@ void TForm1::guarded(const std::function<void()> &work)
 
 void TForm1::BitBtn1Click()
 {
-    guarded([this] { m_files->load(); });
+    guarded([this] {
+        if (mayReplaceList())
+            m_files->load();
+    });
 }
 
 void TForm1::Button4Click()
 {
-    guarded([this] { m_links->clear(); });
+    guarded([this] {
+        if (mayReplaceList())
+            m_links->clear();
+    });
 }
 
 void TForm1::Button5Click()

@@ -67,6 +67,11 @@ void WindowAutoRunView::showCaptchaWait(const QByteArray &entry)
     showEntryWith(entry, QStringLiteral(" — нужна капча"));
 }
 
+void WindowAutoRunView::showPaused(const QByteArray &entry)
+{
+    showEntryWith(entry, QStringLiteral(" — пауза"));
+}
+
 // A run through the view stops with the captcha already in it: loaded
 // again, it would come with a new picture, maybe under the user's typing.
 void WindowAutoRunView::openCaptcha(const QByteArray &address)

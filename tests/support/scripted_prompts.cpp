@@ -35,4 +35,10 @@ bool ScriptedPrompts::confirmClose(int unexportedMarks)
     return !closeAnswers.isEmpty() && closeAnswers.dequeue();
 }
 
+bool ScriptedPrompts::confirmDiscard(int unexportedMarks, bool runInProgress)
+{
+    discardQuestions.append({unexportedMarks, runInProgress});
+    return !discardAnswers.isEmpty() && discardAnswers.dequeue();
+}
+
 } // namespace pelmik

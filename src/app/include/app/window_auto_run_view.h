@@ -51,6 +51,7 @@ public:
     void showCompletion(const QString &text) override;
     void showError(const QString &message) override;
     void showCaptchaWait(const QByteArray &entry) override;
+    void showPaused(const QByteArray &entry) override;
     void openCaptcha(const QByteArray &address) override;
     void showCaptchaNotice(const QString &text) override;
     void deliverWaitingInput() override;
