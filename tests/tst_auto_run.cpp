@@ -295,45 +295,57 @@ void TestAutoRun::start_data()
     QTest::addColumn<bool>("restarted"); // progress maximum and AutoPos set
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<quint32>("interval");
+    QTest::addColumn<QString>("extra"); // "Случайная добавка до"
 
     QTest::newRow("runs") << 3 << "250"
-                          << "3128" << QString() << true << true << true << 250u;
+                          << "3128" << QString() << true << true << true << 250u << "4000";
     QTest::newRow("empty list does nothing")
         << 0 << "250"
-        << "3128" << QString() << false << false << false << 5000u;
+        << "3128" << QString() << false << false << false << 5000u << "4000";
     QTest::newRow("base delay not an integer")
         << 3 << "250 ms"
         << "3128"
-        << "'250 ms' is not a valid integer value" << true << true << false << 5000u;
-    QTest::newRow("negative base delay")
-        << 3 << "-250"
-        << "3128"
-        << "Задержка обращения не может быть отрицательной: -250" << true << true << false << 5000u;
+        << "'250 ms' is not a valid integer value" << true << true << false << 5000u << "4000";
+    QTest::newRow("negative base delay") << 3 << "-250"
+                                         << "3128"
+                                         << "Задержка обращения не может быть отрицательной: -250"
+                                         << true << true << false << 5000u << "4000";
     QTest::newRow("negative hexadecimal base delay")
         << 3 << "$FFFFFFFF"
         << "3128"
         << "Задержка обращения не может быть отрицательной: $FFFFFFFF" << true << true << false
-        << 5000u;
+        << 5000u << "4000";
     // The port fails after the proxy address has been taken, before the
     // progress and the position are touched.
     QTest::newRow("port not an integer")
         << 3 << "250"
         << "31 28"
-        << "'31 28' is not a valid integer value" << true << false << false << 5000u;
+        << "'31 28' is not a valid integer value" << true << false << false << 5000u << "4000";
     // A port no connection can use stops Start as a text that is no number
     // does, so the run does not fail at every tick instead.
     QTest::newRow("port above 65535")
         << 3 << "250"
         << "70000"
-        << "Invalid proxy port: 70000" << true << false << false << 5000u;
-    QTest::newRow("negative port") << 3 << "250"
-                                   << "-1"
-                                   << "Invalid proxy port: -1" << true << false << false << 5000u;
+        << "Invalid proxy port: 70000" << true << false << false << 5000u << "4000";
+    QTest::newRow("negative port")
+        << 3 << "250"
+        << "-1"
+        << "Invalid proxy port: -1" << true << false << false << 5000u << "4000";
     QTest::newRow("highest port") << 3 << "250"
-                                  << "65535" << QString() << true << true << true << 250u;
+                                  << "65535" << QString() << true << true << true << 250u << "4000";
+    // A bound that cannot be read is refused as a bad base delay is, before
+    // any request: else every tick would fail once its request had gone out.
+    QTest::newRow("extra delay not an integer")
+        << 3 << "250"
+        << "3128"
+        << "'x' is not a valid integer value" << true << true << false << 5000u << "x";
+    QTest::newRow("negative extra delay") << 3 << "250"
+                                          << "3128"
+                                          << "Случайная добавка не может быть отрицательной: -1"
+                                          << true << true << false << 5000u << "-1";
     // Running with interval 0 gives no ticks, yet the run counts as started.
     QTest::newRow("zero base delay") << 3 << "0"
-                                     << "3128" << QString() << true << true << true << 0u;
+                                     << "3128" << QString() << true << true << true << 0u << "4000";
 }
 
 void TestAutoRun::start()
@@ -346,6 +358,7 @@ void TestAutoRun::start()
     QFETCH(bool, restarted);
     QFETCH(bool, enabled);
     QFETCH(quint32, interval);
+    QFETCH(QString, extra);
 
     Fixture f(entries);
     if (entries > 0) {
@@ -358,6 +371,7 @@ void TestAutoRun::start()
         QCOMPARE(f.run.AutoPos(), 1);
     }
     f.view.base = base;
+    f.view.extra = extra;
     f.view.proxy.useProxy = true;
     f.view.proxy.address = QStringLiteral("127.0.0.1");
     f.view.proxy.port = port;
@@ -444,6 +458,10 @@ void TestAutoRun::tickFailure()
     QCOMPARE(f.timer.interval(), interval);
     QCOMPARE(f.random.state(), state);
     QVERIFY(f.timer.enabled());
+    // Every one backs off, a delay field that cannot be read too: never a
+    // request every base delay, and no more boxes than any failure opens.
+    QCOMPARE(f.run.failedFetchesInARow(), 1);
+    QCOMPARE(f.run.state(), AutoRun::State::BackingOff);
 
     f.view.base = QStringLiteral("5000");
     f.view.extra = QStringLiteral("4000");
