@@ -12,6 +12,7 @@
 #include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace pelmik
@@ -33,6 +34,8 @@ public:
     QQueue<bool> closeAnswers;
     // Answers to the question before a Load or Clear; empty: "Нет".
     QQueue<bool> discardAnswers;
+    // Runs while the close question or that one is open.
+    std::function<void()> whileAsking;
 
     // Everything the prompts were asked to show or open, in order.
     QStringList errors; // the messages as handed over, before errorBoxText()
