@@ -9,6 +9,8 @@
 #include "app/unit1.h"
 #include "app/web_browser.h"
 #include "app/window_auto_run_view.h"
+#include "check/manual_check.h"
+#include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "support/form_controls.h"
 #include "support/scripted_prompts.h"
@@ -133,6 +135,8 @@ class TestWindowReal : public QObject
 private slots:
     void tabWalk_data();
     void tabWalk();
+    void markOnlyWhatTheViewShows_data();
+    void markOnlyWhatTheViewShows();
     void manualCheckKeys_data();
     void manualCheckKeys();
     void emptyViewShowsFocus();
@@ -189,6 +193,58 @@ void TestWindowReal::tabWalk()
 
 // F3 presses "Далее" and F4 "Пометить плохую" wherever the focus is, a
 // text field of the page in the view included; the focus stays there.
+// F4 seconds after F3 marks from the page in sight, which may no longer be
+// the entry's: a tick of the run through the view or a link the user
+// followed replaced it. Then nothing is marked and a box says why.
+void TestWindowReal::markOnlyWhatTheViewShows_data()
+{
+    QTest::addColumn<QString>("then"); // what replaces the entry's page
+    QTest::newRow("a link followed in the page") << QStringLiteral("link");
+    QTest::newRow("another entry's query, as the run loads it") << QStringLiteral("query");
+}
+
+void TestWindowReal::markOnlyWhatTheViewShows()
+{
+    QFETCH(QString, then);
+    ScriptedServer server(
+        [](const ScriptedServer::Request &) { return Script().send(pageWithField()); });
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
+    ScriptedPrompts prompts;
+    TForm1 w(&prompts);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(w).WebBrowser1);
+    QVERIFY(browser);
+    w.links().append("a.example");
+    w.links().append("b.example");
+    QVERIFY(showActive(w));
+
+    const auto press = [&w](Qt::Key key) {
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &w, key);
+    };
+    QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
+    press(Qt::Key_F3);
+    QVERIFY(loaded.wait(60000));
+    QCOMPARE(w.links().itemIndex(), 0);
+    loaded.clear();
+    if (then == "link")
+        runScript(browser->page(), QStringLiteral("location.href = 'http://elsewhere.example/'"));
+    else
+        browser->navigate(MakeQueryUrl("b.example"));
+    QVERIFY(loaded.wait(60000));
+
+    press(Qt::Key_F4);
+    QCOMPARE(w.links().isBad(0), false);
+    QCOMPARE(prompts.errors, QStringList{ManualCheck::NotShownMessage});
+
+    // Shown again, the entry is marked.
+    prompts.errors.clear();
+    controlsOf(w).Button2->click();
+    press(Qt::Key_F4);
+    QCOMPARE(w.links().isBad(0), true);
+    QCOMPARE(prompts.errors, QStringList());
+}
+
 void TestWindowReal::manualCheckKeys_data()
 {
     QTest::addColumn<QString>("focusAt");

@@ -29,6 +29,10 @@ public:
     // nothing.
     void navigate(const QByteArray &url) override;
     bool shows(const QByteArray &address) const override;
+    quint64 pagesBegun() const override { return m_pagesBegun; }
+    // The page tells of each main-frame navigation request; typed is a load
+    // of the program's own.
+    void countNavigation(bool typed);
 
     // What navigate() hands the view for url; throws as navigate() does.
     static QUrl target(const QByteArray &url);
@@ -50,6 +54,9 @@ private:
     // Off the record: nothing of a visit is kept once the program ends.
     QWebEngineProfile *m_profile;
     QWebEngineView *m_view;
+    quint64 m_pagesBegun = 0;
+    // Loads navigate() has counted whose request the page has not yet told.
+    int m_ownLoadsPending = 0;
 };
 
 } // namespace pelmik
