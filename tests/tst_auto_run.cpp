@@ -135,7 +135,10 @@ public:
     {
         label << QString::fromLatin1(entry) + QStringLiteral(" — пауза");
     }
-    void openCaptcha(const QByteArray &address) override { openedCaptchas << address; }
+    void openCaptcha(const QByteArray &address, const ProxyParams &) override
+    {
+        openedCaptchas << address;
+    }
     void showCaptchaNotice(const QString &text) override { notices << text; }
     // Stands in for the input the window held back during the fetch.
     std::function<void()> waitingInput;

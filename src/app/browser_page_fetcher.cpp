@@ -102,6 +102,13 @@ void BrowserPageFetcher::applyProxy(const ProxyParams &proxy, Wait &wait)
     announceProxy(wait);
 }
 
+void BrowserPageFetcher::useProxy(const ProxyParams &proxy)
+{
+    // Not a fetch: the announcement's own bound ends the wait.
+    Wait wait;
+    applyProxy(proxy, wait);
+}
+
 // The engine looks at the application proxy only when a request asks which
 // proxy to use, and the answer counts from the requests after it on: the
 // first load after a change would still go the old way, the query uncovered.

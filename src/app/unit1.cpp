@@ -119,9 +119,12 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
 
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
-    m_autoRunView = std::make_unique<WindowAutoRunView>(
-        AutoRunControls{ui->LabeledEdit1, ui->LabeledEdit6, ui->Label6, ui->ProgressBar1,
-                        ui->RichEdit1, m_prompts, ui->Bevel2, WebBrowser1});
+    m_autoRunView = std::make_unique<WindowAutoRunView>(AutoRunControls{
+        ui->LabeledEdit1, ui->LabeledEdit6, ui->Label6, ui->ProgressBar1, ui->RichEdit1, m_prompts,
+        ui->Bevel2, WebBrowser1, [this](const ProxyParams &proxy) {
+            if (m_browserFetcher)
+                m_browserFetcher->useProxy(proxy);
+        }});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
     // Over HTTPS the run follows the search service's own redirects to its

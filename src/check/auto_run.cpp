@@ -404,7 +404,7 @@ void AutoRun::stopOnCaptcha(const QByteArray &address)
     m_captchaAddress = address;
     m_captchaHost = QUrl::fromEncoded(address).host(QUrl::FullyEncoded).toLatin1();
     m_view.showCaptchaWait(m_entry);
-    m_view.openCaptcha(address);
+    m_view.openCaptcha(address, m_proxy);
     showLater(Box::CaptchaNotice, CaptchaNoticeText);
 }
 

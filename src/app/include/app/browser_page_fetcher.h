@@ -46,6 +46,10 @@ public:
     // The whole fetch, load and serialisation, ends this long after it began;
     // tests shorten it.
     void setDeadline(int ms) { m_deadlineMs = ms; }
+    // The view's engine goes through this proxy from here on, answering its
+    // login with the proxy's own fields, as for a fetch; nothing changes
+    // without a proxy.
+    void useProxy(const ProxyParams &proxy);
     int deadline() const { return m_deadlineMs; }
 
 private:

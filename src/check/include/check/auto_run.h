@@ -63,8 +63,14 @@ public:
     // The run was paused at this entry: Label6 reads "<entry> — пауза" until
     // "Продолжить" or "Старт автомата", when showEntry() ends it.
     virtual void showPaused(const QByteArray &entry) { Q_UNUSED(entry); }
-    // The browser view opens the captcha page (an absolute address).
-    virtual void openCaptcha(const QByteArray &address) { Q_UNUSED(address); }
+    // The browser view opens the captcha page (an absolute address) through
+    // the proxy the run asks through, if it has one: the service ties a
+    // captcha to the address that asks.
+    virtual void openCaptcha(const QByteArray &address, const ProxyParams &proxy)
+    {
+        Q_UNUSED(address);
+        Q_UNUSED(proxy);
+    }
     // The informational box that tells the user to solve the captcha in the
     // browser view and press "Продолжить"; returns once it is closed.
     virtual void showCaptchaNotice(const QString &text) { Q_UNUSED(text); }
