@@ -135,8 +135,13 @@ public:
     {
         label << QString::fromLatin1(entry) + QStringLiteral(" — пауза");
     }
+    // What the view says when it refuses the captcha's address; empty: it
+    // takes it.
+    QString captchaRefusal;
     void openCaptcha(const QByteArray &address, const ProxyParams &) override
     {
+        if (!captchaRefusal.isEmpty())
+            throw Exception(captchaRefusal);
         openedCaptchas << address;
     }
     void showCaptchaNotice(const QString &text) override { notices << text; }
@@ -239,6 +244,7 @@ private slots:
     void listReplacedMidRun();
     void stateTable_data();
     void stateTable();
+    void captchaRefusedByTheView();
     void refusals_data();
     void refusals();
     void verdictsWithTheRealClient();
@@ -1770,6 +1776,22 @@ void TestAutoRun::stateTable()
         const S now = f.run.state();
         QCOMPARE(f.timer.enabled(), now == S::Waiting || now == S::BackingOff);
     }
+}
+
+// The view's refusal of the captcha's address is told in an error box that,
+// like every box of a tick, opens after the tick; the run still waits on the
+// captcha.
+void TestAutoRun::captchaRefusedByTheView()
+{
+    Fixture f;
+    f.view.captchaRefusal = QStringLiteral("The address is too long");
+    f.fetcher.answers.enqueue(
+        {{}, {}, std::make_exception_ptr(CaptchaRequired("http://ya.test/showcaptcha"))});
+    f.start();
+    f.run.tick();
+    expectQueuedError(f, f.view.captchaRefusal);
+    QVERIFY(f.run.waitingOnCaptcha());
+    QCOMPARE(f.view.notices.size(), 1);
 }
 
 void TestAutoRun::refusals_data()

@@ -148,8 +148,10 @@ void TForm1::wireBrowserRun()
     m_browserFetcher = new BrowserPageFetcher(*browser, this);
     m_browserFetcher->setObjectName(QStringLiteral("BrowserFetcher1"));
     m_autoRun->setBrowserFetcher(m_browserFetcher);
-    connect(browser->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
-            [this](const QNetworkCookie &cookie) { m_autoRun->acceptBrowserCookie(cookie); });
+    // The run is the context: no cookie reaches it once it is gone.
+    AutoRun *run = m_autoRun.get();
+    connect(browser->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, run,
+            [run](const QNetworkCookie &cookie) { run->acceptBrowserCookie(cookie); });
 }
 
 TForm1::~TForm1() = default;

@@ -78,15 +78,11 @@ void WindowAutoRunView::openCaptcha(const QByteArray &address, const ProxyParams
 {
     if (!m_controls.browser || m_controls.browser->shows(address))
         return;
-    try {
-        // Solved from another address than the one that asked, the captcha
-        // may not let the proxy's address through.
-        if (m_controls.useProxy)
-            m_controls.useProxy(proxy);
-        m_controls.browser->navigate(address);
-    } catch (const Exception &e) {
-        m_controls.prompts->showError(e.message());
-    }
+    // Solved from another address than the one that asked, the captcha may
+    // not let the proxy's address through.
+    if (m_controls.useProxy)
+        m_controls.useProxy(proxy);
+    m_controls.browser->navigate(address);
 }
 
 void WindowAutoRunView::showCaptchaNotice(const QString &text)

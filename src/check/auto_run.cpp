@@ -404,7 +404,12 @@ void AutoRun::stopOnCaptcha(const QByteArray &address)
     m_captchaAddress = address;
     m_captchaHost = QUrl::fromEncoded(address).host(QUrl::FullyEncoded).toLatin1();
     m_view.showCaptchaWait(m_entry);
-    m_view.openCaptcha(address, m_proxy);
+    // A refusal of the view's is shown as a failed tick's is, after the tick.
+    try {
+        m_view.openCaptcha(address, m_proxy);
+    } catch (const Exception &e) {
+        showLater(Box::Error, e.message());
+    }
     showLater(Box::CaptchaNotice, CaptchaNoticeText);
 }
 

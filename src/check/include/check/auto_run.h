@@ -65,7 +65,8 @@ public:
     virtual void showPaused(const QByteArray &entry) { Q_UNUSED(entry); }
     // The browser view opens the captcha page (an absolute address) through
     // the proxy the run asks through, if it has one: the service ties a
-    // captcha to the address that asks.
+    // captcha to the address that asks. Throws Exception when the view
+    // refuses the address.
     virtual void openCaptcha(const QByteArray &address, const ProxyParams &proxy)
     {
         Q_UNUSED(address);
