@@ -57,8 +57,8 @@ public:
         QByteArray failingStatus = "HTTP/1.1 503 Service Unavailable";
         // The proxy asks for these Basic credentials ("login:password").
         QByteArray proxyCredentials;
-        // The first this many queries redirected to the same query on
-        // otherHost, by the scheme they came by.
+        // Those of the first this many queries not on otherHost already
+        // redirected to the same query there, by the scheme they came by.
         int toOtherHost = 0;
         QByteArray otherHost = "search.example";
         // The first this many queries over TLS redirected to the same query
