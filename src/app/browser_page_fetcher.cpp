@@ -301,14 +301,14 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
     // Only the service's own hosts answer for it, and a query asked over TLS
     // is answered over TLS: a plain hop on the way could have been forged by
     // anyone on the path.
-    const QUrl &final = wait->finalAddress;
-    if (!isServiceHost(final) ||
-        (target.scheme() == QLatin1String("https") && final.scheme() != QLatin1String("https")))
-        throw Exception(Redirected + clippedDisplayText(final.toEncoded()));
+    const QUrl &endedAt = wait->finalAddress;
+    if (!isServiceHost(endedAt) ||
+        (target.scheme() == QLatin1String("https") && endedAt.scheme() != QLatin1String("https")))
+        throw Exception(Redirected + clippedDisplayText(endedAt.toEncoded()));
     // A captcha is told by where the load ended, whether or not its page
     // came: the view shows it either way.
-    if (isCaptchaAddress(final))
-        throw CaptchaRequired(final.toEncoded());
+    if (isCaptchaAddress(endedAt))
+        throw CaptchaRequired(endedAt.toEncoded());
     if (!wait->loaded)
         throw Exception(NotLoaded + wait->failure);
 
@@ -320,7 +320,7 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
     // The engine tells of a load's start only from the event loop, after it
     // has begun: one begun before the document was serialised shows in the
     // page's state and its address, and the document may be the new one.
-    if (page->isLoading() || !sameDocumentAddress(page->url(), final))
+    if (page->isLoading() || !sameDocumentAddress(page->url(), endedAt))
         throw Exception(Interrupted);
     const QByteArray html = wait->html.value_or(QString()).toUtf8();
     // The engine serialises a document that is gone as nothing at all: no
@@ -329,10 +329,10 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
         throw Exception(EmptyDocument);
 
     if (isCaptchaPage(html))
-        throw CaptchaRequired(final.toEncoded());
-    if (!isResultsPath(final.path(QUrl::FullyEncoded).toUtf8()))
-        throw Exception(Redirected + clippedDisplayText(final.toEncoded()));
-    m_pageAddress = final.toEncoded();
+        throw CaptchaRequired(endedAt.toEncoded());
+    if (!isResultsPath(endedAt.path(QUrl::FullyEncoded).toUtf8()))
+        throw Exception(Redirected + clippedDisplayText(endedAt.toEncoded()));
+    m_pageAddress = endedAt.toEncoded();
     return html;
 }
 
