@@ -24,7 +24,7 @@ PELMIK_RUN_PACKAGES=(
 # with its fuzzer and sanitizer runtimes and clang-format for the checks the
 # test run makes, and reuse, which checks that every file says its licence.
 PELMIK_TEST_PACKAGES=(
-    libxcb1-dev xdotool imagemagick tinyproxy curl openbox
+    libxcb1-dev xdotool imagemagick tinyproxy curl openbox libnss3-tools
     desktop-file-utils appstream
     clang libclang-rt-14-dev clang-format
     dpkg-dev lintian

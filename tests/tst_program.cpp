@@ -9,9 +9,11 @@
 #include "support/x_display.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <arpa/inet.h>
@@ -184,16 +186,28 @@ bool exportBadThroughDialog(const QString &file)
     return nameThroughDialog({32 + 96, 536 + 12}, file);
 }
 
-// The pixels of the list's first line, where its check box is.
-QByteArray firstLinePicture()
+// The pixels of a part of the main window; empty when they cannot be had.
+QByteArray windowPicture(const QRect &part)
 {
     QProcess import;
     import.start(QStringLiteral("import"),
                  {QStringLiteral("-window"), QString::number(mainWindowNow()),
-                  QStringLiteral("-crop"), QStringLiteral("40x13+8+8"), QStringLiteral("rgb:-")});
+                  QStringLiteral("-crop"),
+                  QStringLiteral("%1x%2+%3+%4")
+                      .arg(part.width())
+                      .arg(part.height())
+                      .arg(part.x())
+                      .arg(part.y()),
+                  QStringLiteral("rgb:-")});
     if (!import.waitForFinished(10000) || import.exitCode() != 0)
         return {};
     return import.readAllStandardOutput();
+}
+
+// The pixels of the list's first line, where its check box is.
+QByteArray firstLinePicture()
+{
+    return windowPicture({8, 8, 40, 13});
 }
 
 // Loads the link file and ticks its first entry with a click on the check
@@ -377,6 +391,33 @@ public:
         ::close(m_listener);
     }
 
+    // Answers the queries that came with the head and the start of a page
+    // that never ends, whose image is never answered either: the view shows
+    // the page and keeps loading it. True once the image has been asked for,
+    // which only the page's document does.
+    bool showsEndlessPage()
+    {
+        asked();
+        for (const int c : std::as_const(m_connections)) {
+            char buffer[8192];
+            const ssize_t n = ::recv(c, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0)
+                continue;
+            const QByteArray request(buffer, n);
+            if (request.startsWith("GET /yandsearch")) {
+                ++queries;
+                const QByteArray start = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                         "Content-Length: 1000000\r\n\r\n"
+                                         "<html><body><p>site.example</p><img src=\"/held\">" +
+                                         QByteArray(4096, ' ');
+                if (::send(c, start.constData(), size_t(start.size()), MSG_NOSIGNAL) < 0)
+                    return false;
+            }
+            m_imageAsked = m_imageAsked || request.startsWith("GET /held");
+        }
+        return m_imageAsked;
+    }
+
     // Closes the connections that came: a fetch waiting on one fails.
     void hangUp()
     {
@@ -396,11 +437,13 @@ public:
 
     QString address; // empty when no port could be had
     PrivateMounts mounts;
+    int queries = 0; // answered by showsEndlessPage()
 
 private:
     QTemporaryDir m_dir;
     int m_listener = -1;
     QList<int> m_connections;
+    bool m_imageAsked = false;
 };
 
 // "Старт автомата", again if the click was lost, until the run's first
@@ -413,6 +456,29 @@ bool startRunUntilAsked(SilentSearchHost &search)
             return XDisplay::click(mainWindowNow(), {312 + 76, 474 + 12});
         },
         [&] { return QTest::qWaitFor([&] { return search.asked(); }, 8000); }, 60000);
+}
+
+// The engine's renderers: they draw and run the pages, and the view's load
+// ends only when they say so. The zygote that starts them (the one not meant
+// for the unsandboxed helpers) forks each from itself, command line and all.
+QList<pid_t> renderersOf(qint64 program)
+{
+    QList<pid_t> found;
+    for (const QByteArray &helper : childProcesses(program)) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(helper)));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray arguments = commandLine.readAll();
+        if (!arguments.contains(QByteArray("--type=zygote")) ||
+            arguments.contains(QByteArray("--no-zygote-sandbox")))
+            continue;
+        for (const QByteArray &child : childProcesses(helper.toLongLong())) {
+            found << pid_t(child.toLongLong());
+            for (const QByteArray &grandchild : childProcesses(child.toLongLong()))
+                found << pid_t(grandchild.toLongLong());
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -436,6 +502,8 @@ private slots:
     void closeQuestion();
     void sessionEndSendsTwoSignals();
     void leftFoldersGoAtNextStart();
+    void endsWhileTheViewStops_data();
+    void endsWhileTheViewStops();
 };
 
 void TestProgram::initTestCase()
@@ -927,6 +995,101 @@ void TestProgram::leftFoldersGoAtNextStart()
         QCOMPARE(program->waitForEndingSignal(60000), SIGTERM);
     }
     QCOMPARE(programFolders(), QStringList());
+}
+
+void TestProgram::endsWhileTheViewStops_data()
+{
+    QTest::addColumn<bool>("signalled"); // by SIGTERM; else the window is closed
+    QTest::newRow("SIGTERM") << true;
+    QTest::newRow("window closed") << false;
+}
+
+// A run through the view begins by stopping the load the view still has,
+// and waits for the engine to tell that it stopped. The end of the program
+// asked for meanwhile ends that wait too, and the program with it, its
+// folders gone. The engine's renderer is held still, so that its word never
+// comes while the program runs.
+void TestProgram::endsWhileTheViewStops()
+{
+    QFETCH(bool, signalled);
+    SilentSearchHost search;
+    QVERIFY2(!search.address.isEmpty(), "no loopback address to listen on");
+    QTemporaryDir work;
+    const QString links = oneEntryLinkFile(work);
+    QVERIFY(!links.isEmpty());
+
+    EmptyHome home;
+    Program program(home.variables, {}, search.mounts.inChild());
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY(loadThroughDialog(links));
+    // "Начать": the view shows the query's page, which goes on loading.
+    QVERIFY2(untilDone(
+                 [] {
+                     return XDisplay::click(mainWindowNow(), {272 + 37, 8 + 12});
+                 },
+                 [&] { return QTest::qWaitFor([&] { return search.showsEndlessPage(); }, 5000); },
+                 60000),
+             "the view did not show the page");
+    const QList<pid_t> renderers = renderersOf(program.pid());
+    QVERIFY(!renderers.isEmpty());
+    for (const pid_t renderer : renderers)
+        QCOMPARE(::kill(renderer, SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] {
+        for (const pid_t renderer : renderers)
+            ::kill(renderer, SIGCONT);
+    });
+
+    // "Через браузер", then "Старт автомата": the first tick names the entry
+    // in the label below the list and waits for the view to stop.
+    const QRect viaBrowser(424, 400, 17, 17), entryLabel(336, 606, 120, 13);
+    const int queriesBefore = search.queries;
+    const QByteArray unticked = windowPicture(viaBrowser);
+    const QByteArray noEntry = windowPicture(entryLabel);
+    QVERIFY(!unticked.isEmpty() && !noEntry.isEmpty());
+    QVERIFY(untilDone(
+        [] {
+            return XDisplay::click(mainWindowNow(), {424 + 8, 400 + 8});
+        },
+        [&] {
+            return QTest::qWaitFor([&] { return windowPicture(viaBrowser) != unticked; }, 2000);
+        },
+        30000));
+    QVERIFY2(untilDone(
+                 [] {
+                     return XDisplay::click(mainWindowNow(), {312 + 76, 474 + 12});
+                 },
+                 [&] {
+                     return QTest::qWaitFor([&] { return windowPicture(entryLabel) != noEntry; },
+                                            10000);
+                 },
+                 60000),
+             "the run's first tick did not come");
+    // Its own load has not begun: it waits for the view's to stop.
+    search.showsEndlessPage();
+    QCOMPARE(search.queries, queriesBefore);
+
+    QElapsedTimer ending;
+    ending.start();
+    if (signalled)
+        QCOMPARE(::kill(program.pid(), SIGTERM), 0);
+    else
+        QVERIFY(XDisplay::requestClose(mainWindowNow()));
+    // The renderer may answer now: a program that no longer looks at its
+    // events would not see it.
+    for (const pid_t renderer : renderers)
+        ::kill(renderer, SIGCONT);
+    if (signalled)
+        QCOMPARE(program.waitForEndingSignal(30000), SIGTERM);
+    else
+        QCOMPARE(program.waitForExit(30000), 0);
+    qInfo("ended %lld ms after it was asked to", qint64(ending.elapsed()));
+    // The program's temporary folders are gone. A session bus that the
+    // display's libraries may start for the user leaves its own traces in
+    // the home and an empty folder in the runtime folder.
+    const QString tmp = home.variables.value(QStringLiteral("TMPDIR"));
+    QCOMPARE(entriesOf(tmp), QStringList());
+    const QStringList left = filesBelow(home.variables.value(QStringLiteral("XDG_RUNTIME_DIR")));
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -39,6 +39,8 @@ protected:
         if (isMainFrame && (type == NavigationTypeLinkClicked ||
                             type == NavigationTypeBackForward || type == NavigationTypeReload))
             emit m_browser->navigating();
+        if (isMainFrame)
+            emit m_browser->documentRequested(url, type);
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
 

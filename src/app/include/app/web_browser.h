@@ -8,8 +8,9 @@
 
 #include "app/browser_widget.h"
 
+#include <QWebEnginePage>
+
 class QUrl;
-class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -46,6 +47,10 @@ signals:
     // the manual check, or in the view itself (a link, Back or Forward, a
     // reload).
     void navigating();
+    // The view's main frame is about to ask for a document: each load, the
+    // program's own, the user's and a page's, and each redirect of one, as
+    // the engine names it.
+    void documentRequested(const QUrl &url, QWebEnginePage::NavigationType type);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
