@@ -36,6 +36,7 @@ int run(int argc, char *argv[])
     const DesktopBrowser browser;
 
     return runApplication(app, [&noTraces] {
+        noTraces.requireTemporaryFolder();
         requireWebEngine();
         auto form = std::make_unique<TForm1>();
         noTraces.engineStarted();
