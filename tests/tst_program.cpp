@@ -750,20 +750,55 @@ void TestProgram::temporaryFolders_data()
         << "another user's" << false << privateRun;
 }
 
-// The TMPDIR that the program handed its engine's helpers; null when there
-// is no helper yet.
-QString helpersTemporaryFolder(pid_t program)
+// The value of TMPDIR in the helper's environment, "" when it has none. The
+// engine's processes write their title over where the kernel placed the
+// environment, once they have copied it to their own memory (always, unless
+// something changed the environment first: a session bus address that the
+// engine finds missing, say). The copy is then read in the process's memory.
+QString temporaryFolderOfHelper(const QByteArray &helper)
 {
-    for (const QByteArray &child : childProcesses(program)) {
-        QFile environment(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child)));
-        if (!environment.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &variable : environment.readAll().split('\0'))
+    const QString proc = QStringLiteral("/proc/%1/").arg(QString::fromLatin1(helper));
+    QFile environment(proc + QStringLiteral("environ"));
+    if (!environment.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray placed = environment.readAll();
+    if (placed.count('\0') != placed.size()) {
+        for (const QByteArray &variable : placed.split('\0'))
             if (variable.startsWith("TMPDIR="))
                 return QFile::decodeName(variable.mid(7));
         return QStringLiteral("");
     }
-    return {};
+    QFile maps(proc + QStringLiteral("maps"));
+    QFile memory(proc + QStringLiteral("mem"));
+    if (!maps.open(QIODevice::ReadOnly) || !memory.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // Writable memory of the process's own: its heap and anonymous maps.
+        if (fields.size() < 5 || fields[1] != "rw-p" ||
+            (fields.size() > 5 && fields[5] != "[heap]"))
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        const qint64 from = range[0].toLongLong(nullptr, 16);
+        const qint64 to = range[1].toLongLong(nullptr, 16);
+        if (to - from > (qint64(64) << 20) || !memory.seek(from))
+            continue;
+        const QByteArray bytes = memory.read(to - from);
+        const qsizetype at = bytes.indexOf(QByteArrayLiteral("\0TMPDIR=/"));
+        if (at >= 0) {
+            const qsizetype value = at + 8;
+            return QFile::decodeName(bytes.mid(value, bytes.indexOf('\0', value) - value));
+        }
+    }
+    return QStringLiteral("");
+}
+
+// The TMPDIR that the program handed its engine's helpers; null when there
+// is no helper yet.
+QString helpersTemporaryFolder(pid_t program)
+{
+    const QList<QByteArray> children = childProcesses(program);
+    return children.isEmpty() ? QString() : temporaryFolderOfHelper(children.first());
 }
 
 // Run as root, as the tests here are, wherever the temporary folder is or is
