@@ -526,6 +526,7 @@ private slots:
     void initTestCase();
     void engineThatCannotStart_data();
     void engineThatCannotStart();
+    void noTemporaryFolder();
     void runLeavesNothingInHome();
     void endedBySignal_data();
     void endedBySignal();
@@ -570,6 +571,35 @@ void TestProgram::engineThatCannotStart()
     QVERIFY(XDisplay::key(QStringLiteral("Return")));
     program.whileWorking([&] { return program.process.state() == QProcess::NotRunning; });
     QCOMPARE(program.waitForExit(0), 1);
+}
+
+// With no folder for temporary files that others cannot swap (no TMPDIR, a
+// /tmp it cannot write to, no runtime folder and, for root, no /run either),
+// the program does not start on an unchecked one: its box says why, and
+// nothing is made.
+void TestProgram::noTemporaryFolder()
+{
+    EmptyHome home;
+    auto variables = home.variables;
+    variables.insert(QStringLiteral("TMPDIR"), QString());
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+    StandInTmp stand({home.dir.path()});
+    stand.mounts.forbidWriting(QStringLiteral("/tmp"));
+    stand.mounts.bind(QStringLiteral("/run"), QStringLiteral("/run"));
+    stand.mounts.forbidWriting(QStringLiteral("/run"));
+    const QStringList tmpBefore = stand.entries();
+    Program program(variables, {}, stand.mounts.inChild());
+
+    const quint32 box = program.waitForWindow(QStringLiteral("^Application Error$"));
+    QVERIFY2(box, "no Application Error box");
+    QVERIFY(XDisplay::windows(mainWindow).isEmpty());
+    QVERIFY(XDisplay::focus(box));
+    QVERIFY(XDisplay::key(QStringLiteral("Return")));
+    program.whileWorking([&] { return program.process.state() == QProcess::NotRunning; });
+    QCOMPARE(program.waitForExit(0), 1);
+    QCOMPARE(stand.entries(), tmpBefore);
+    const QStringList left = filesBelow(home.dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 void TestProgram::runLeavesNothingInHome()
