@@ -202,8 +202,12 @@ void TestProgramTerminal::quietStartAndEnd()
     QProcessEnvironment env = freshEnvironment(home);
     if (!rules.isNull())
         env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    // With a switch that holds blanks, in double quotes: the program's own
+    // switches (the sandbox off for root) must still join them.
     env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-               QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port()));
+               QStringLiteral("--proxy-server=127.0.0.1:%1 "
+                              "\"--host-resolver-rules=MAP unused.example 127.0.0.1:9\"")
+                   .arg(server.port()));
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(qEnvironmentVariable("PELMIK_BINARY"));

@@ -24,7 +24,8 @@ char fatalOnly[] = "--log-level=3";
 // The switch's name, without a value.
 QByteArray switchName(const QByteArray &argument)
 {
-    return argument.left(argument.indexOf('='));
+    const qsizetype equals = argument.indexOf('=');
+    return equals < 0 ? argument : argument.first(equals);
 }
 
 // Whether the user asked for Qt's messages, and so for the engine's too.
