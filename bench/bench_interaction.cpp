@@ -429,6 +429,7 @@ public:
     }
     std::optional<QString> saveFileName(const QString &) override { return saveName; }
     bool confirmClose(int) override { return true; }
+    bool confirmDiscard(int, bool) override { return true; }
 };
 
 // The anchor's model: a QStringListModel with a check box on each line.

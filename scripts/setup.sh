@@ -20,15 +20,16 @@ PELMIK_RUN_PACKAGES=(
 # test speaks X directly) under a real window manager, a real proxy, a second
 # HTTP client, the desktop's validators for what installing puts in place,
 # the Debian package tools, a session bus with the accessibility bus and its
-# Python reader, which read the window as a screen reader does, clang
+# Python reader, which read the window as a screen reader does, dbus-launch,
+# which would start a bus for a program on a display without one, clang
 # with its fuzzer and sanitizer runtimes and clang-format for the checks the
 # test run makes, and reuse, which checks that every file says its licence.
 PELMIK_TEST_PACKAGES=(
-    libxcb1-dev xdotool imagemagick tinyproxy curl openbox
+    libxcb1-dev xdotool imagemagick tinyproxy curl openbox libnss3-tools
     desktop-file-utils appstream
     clang libclang-rt-14-dev clang-format
     dpkg-dev lintian
-    dbus at-spi2-core python3-pyatspi
+    dbus dbus-x11 at-spi2-core python3-pyatspi
     reuse
 )
 

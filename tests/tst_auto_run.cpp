@@ -4,6 +4,7 @@
 #include "check/auto_run.h"
 #include "check/captcha.h"
 #include "check/query_url.h"
+#include "http/cookie_jar.h"
 #include "http/http_client.h"
 #include "http/http_errors.h"
 #include "http/page_fetcher.h"
@@ -27,6 +28,7 @@
 using namespace pelmik;
 
 Q_DECLARE_METATYPE(AutoRun::State)
+Q_DECLARE_METATYPE(AutoRun::Event)
 
 namespace
 {
@@ -53,8 +55,16 @@ public:
     // The proxy each fetch was given, as "server:port".
     QList<QByteArray> proxies;
 
+    // Runs at the fetch's start, as the user's clicks run in a fetch that
+    // lets events through.
+    std::function<void()> duringFetch;
+    int cancels = 0;
+    void cancel() override { ++cancels; }
+
     QByteArray fetch(const QByteArray &url, const ProxyParams &proxy) override
     {
+        if (duringFetch)
+            std::exchange(duringFetch, nullptr)();
         urls << url;
         proxies << proxy.ProxyServer + ':' + QByteArray::number(proxy.ProxyPort);
         const Answer answer = answers.isEmpty() ? Answer{KnownPage, {}} : answers.dequeue();
@@ -121,7 +131,19 @@ public:
     {
         label << QString::fromLatin1(entry) + QStringLiteral(" — нужна капча");
     }
-    void openCaptcha(const QByteArray &address) override { openedCaptchas << address; }
+    void showPaused(const QByteArray &entry) override
+    {
+        label << QString::fromLatin1(entry) + QStringLiteral(" — пауза");
+    }
+    // What the view says when it refuses the captcha's address; empty: it
+    // takes it.
+    QString captchaRefusal;
+    void openCaptcha(const QByteArray &address, const ProxyParams &) override
+    {
+        if (!captchaRefusal.isEmpty())
+            throw Exception(captchaRefusal);
+        openedCaptchas << address;
+    }
     void showCaptchaNotice(const QString &text) override { notices << text; }
     // Stands in for the input the window held back during the fetch.
     std::function<void()> waitingInput;
@@ -218,8 +240,11 @@ private slots:
     void pressDuringACancellableFetch();
     void captchaWithTheRealClient_data();
     void captchaWithTheRealClient();
-    void listChangedDuringAFetch_data();
-    void listChangedDuringAFetch();
+    void listReplacedMidRun_data();
+    void listReplacedMidRun();
+    void stateTable_data();
+    void stateTable();
+    void captchaRefusedByTheView();
     void refusals_data();
     void refusals();
     void verdictsWithTheRealClient();
@@ -279,45 +304,57 @@ void TestAutoRun::start_data()
     QTest::addColumn<bool>("restarted"); // progress maximum and AutoPos set
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<quint32>("interval");
+    QTest::addColumn<QString>("extra"); // "Случайная добавка до"
 
     QTest::newRow("runs") << 3 << "250"
-                          << "3128" << QString() << true << true << true << 250u;
+                          << "3128" << QString() << true << true << true << 250u << "4000";
     QTest::newRow("empty list does nothing")
         << 0 << "250"
-        << "3128" << QString() << false << false << false << 5000u;
+        << "3128" << QString() << false << false << false << 5000u << "4000";
     QTest::newRow("base delay not an integer")
         << 3 << "250 ms"
         << "3128"
-        << "'250 ms' is not a valid integer value" << true << true << false << 5000u;
-    QTest::newRow("negative base delay")
-        << 3 << "-250"
-        << "3128"
-        << "Задержка обращения не может быть отрицательной: -250" << true << true << false << 5000u;
+        << "'250 ms' is not a valid integer value" << true << true << false << 5000u << "4000";
+    QTest::newRow("negative base delay") << 3 << "-250"
+                                         << "3128"
+                                         << "Задержка обращения не может быть отрицательной: -250"
+                                         << true << true << false << 5000u << "4000";
     QTest::newRow("negative hexadecimal base delay")
         << 3 << "$FFFFFFFF"
         << "3128"
         << "Задержка обращения не может быть отрицательной: $FFFFFFFF" << true << true << false
-        << 5000u;
+        << 5000u << "4000";
     // The port fails after the proxy address has been taken, before the
     // progress and the position are touched.
     QTest::newRow("port not an integer")
         << 3 << "250"
         << "31 28"
-        << "'31 28' is not a valid integer value" << true << false << false << 5000u;
+        << "'31 28' is not a valid integer value" << true << false << false << 5000u << "4000";
     // A port no connection can use stops Start as a text that is no number
     // does, so the run does not fail at every tick instead.
     QTest::newRow("port above 65535")
         << 3 << "250"
         << "70000"
-        << "Invalid proxy port: 70000" << true << false << false << 5000u;
-    QTest::newRow("negative port") << 3 << "250"
-                                   << "-1"
-                                   << "Invalid proxy port: -1" << true << false << false << 5000u;
+        << "Invalid proxy port: 70000" << true << false << false << 5000u << "4000";
+    QTest::newRow("negative port")
+        << 3 << "250"
+        << "-1"
+        << "Invalid proxy port: -1" << true << false << false << 5000u << "4000";
     QTest::newRow("highest port") << 3 << "250"
-                                  << "65535" << QString() << true << true << true << 250u;
+                                  << "65535" << QString() << true << true << true << 250u << "4000";
+    // A bound that cannot be read is refused as a bad base delay is, before
+    // any request: else every tick would fail once its request had gone out.
+    QTest::newRow("extra delay not an integer")
+        << 3 << "250"
+        << "3128"
+        << "'x' is not a valid integer value" << true << true << false << 5000u << "x";
+    QTest::newRow("negative extra delay") << 3 << "250"
+                                          << "3128"
+                                          << "Случайная добавка не может быть отрицательной: -1"
+                                          << true << true << false << 5000u << "-1";
     // Running with interval 0 gives no ticks, yet the run counts as started.
     QTest::newRow("zero base delay") << 3 << "0"
-                                     << "3128" << QString() << true << true << true << 0u;
+                                     << "3128" << QString() << true << true << true << 0u << "4000";
 }
 
 void TestAutoRun::start()
@@ -330,6 +367,7 @@ void TestAutoRun::start()
     QFETCH(bool, restarted);
     QFETCH(bool, enabled);
     QFETCH(quint32, interval);
+    QFETCH(QString, extra);
 
     Fixture f(entries);
     if (entries > 0) {
@@ -342,6 +380,7 @@ void TestAutoRun::start()
         QCOMPARE(f.run.AutoPos(), 1);
     }
     f.view.base = base;
+    f.view.extra = extra;
     f.view.proxy.useProxy = true;
     f.view.proxy.address = QStringLiteral("127.0.0.1");
     f.view.proxy.port = port;
@@ -428,6 +467,10 @@ void TestAutoRun::tickFailure()
     QCOMPARE(f.timer.interval(), interval);
     QCOMPARE(f.random.state(), state);
     QVERIFY(f.timer.enabled());
+    // Every one backs off, a delay field that cannot be read too: never a
+    // request every base delay, and no more boxes than any failure opens.
+    QCOMPARE(f.run.failedFetchesInARow(), 1);
+    QCOMPARE(f.run.state(), AutoRun::State::BackingOff);
 
     f.view.base = QStringLiteral("5000");
     f.view.extra = QStringLiteral("4000");
@@ -444,10 +487,11 @@ void TestAutoRun::tickFailure()
 
 void TestAutoRun::pastTheEnd_data()
 {
-    QTest::addColumn<bool>("shortened"); // else: Continue after a finished run
+    // With no run going on, a new list keeps the position, as the design has it.
+    QTest::addColumn<bool>("shortened"); // the list reloaded shorter after the end
     QTest::addColumn<int>("autoPos");
     QTest::newRow("continue after the end") << false << 3;
-    QTest::newRow("list reloaded shorter") << true << 2;
+    QTest::newRow("list reloaded shorter after the end") << true << 3;
 }
 
 void TestAutoRun::pastTheEnd()
@@ -460,13 +504,13 @@ void TestAutoRun::pastTheEnd()
     f.start();
     for (int i = 0; i < autoPos; ++i)
         f.run.tick();
+    QVERIFY(!f.timer.enabled());
+    QCOMPARE(f.run.state(), AutoRun::State::Idle);
     if (shortened) {
         f.links.clear();
         f.links.append("other.example");
-    } else {
-        QVERIFY(!f.timer.enabled());
-        f.run.proceed();
     }
+    f.run.proceed();
     QVERIFY(f.timer.enabled());
     const QList<bool> marks = f.marks();
     const qsizetype fetched = f.fetcher.urls.size();
@@ -939,9 +983,13 @@ void TestAutoRun::retryCountdown()
     for (qsizetype i = 1; i < figures.size(); ++i)
         QVERIFY2(figures[i].toInt() < figures[i - 1].toInt() && figures[i].toInt() >= 1,
                  qPrintable(figures.join(u' ')));
-    // Then the entry alone: the countdown's end, and the retry's own tick.
-    const QStringList entryAlone = end == "tick" ? QStringList{"site0.example", "site0.example"}
-                                                 : QStringList{"site0.example"};
+    // Then the entry alone: the countdown's end, and the retry's own tick;
+    // or that the run is paused.
+    QStringList entryAlone{"site0.example"};
+    if (end == "tick")
+        entryAlone << "site0.example";
+    else if (end == "pause")
+        entryAlone << "site0.example — пауза";
     QCOMPARE(after, entryAlone);
     QCOMPARE(f.view.errors, QStringList(3, failure));
 }
@@ -1505,51 +1553,245 @@ void TestAutoRun::captchaWithTheRealClient()
 // A Clear or a Load while the browser view loads an entry's page: the page
 // is the old entry's, so it marks nothing, opens no box and counts as no
 // failure; the next tick asks what stands at AutoPos now.
-void TestAutoRun::listChangedDuringAFetch_data()
+void TestAutoRun::listReplacedMidRun_data()
 {
+    QTest::addColumn<QString>("during"); // where the run stands when the list is replaced
     QTest::addColumn<QByteArrayList>("listAfter");
-    QTest::addColumn<QString>("error"); // of the next tick, empty for none
 
-    QTest::newRow("cleared") << QByteArrayList{} << "List index out of bounds (1)";
-    QTest::newRow("loaded anew, same length")
-        << QByteArrayList{"new0.example", "new1.example", "new2.example"} << "";
-    QTest::newRow("loaded anew, shorter")
-        << QByteArrayList{"new0.example"} << "List index out of bounds (1)";
+    const QByteArrayList longer{"new0.example", "new1.example", "new2.example", "new3.example"};
+    const QByteArrayList shorter{"new0.example"};
+    QTest::newRow("longer list, between ticks") << "waiting" << longer;
+    QTest::newRow("shorter list, between ticks") << "waiting" << shorter;
+    QTest::newRow("cleared, between ticks") << "waiting" << QByteArrayList{};
+    QTest::newRow("shorter list, during a fetch") << "fetching" << shorter;
+    QTest::newRow("cleared, during a fetch") << "fetching" << QByteArrayList{};
+    QTest::newRow("longer list, during a back-off") << "backing off" << longer;
+    QTest::newRow("cleared, during a captcha wait") << "captcha" << QByteArrayList{};
+    QTest::newRow("longer list, paused") << "paused" << longer;
 }
 
-void TestAutoRun::listChangedDuringAFetch()
+// A Load or a Clear ends the run: no completion box, no index error, the
+// bar and Label6 back at the start, and "Старт автомата" runs the new list
+// from its first entry. A run going on at its old position would leave the
+// new list's first entries unasked, and report them checked.
+void TestAutoRun::listReplacedMidRun()
 {
+    QFETCH(QString, during);
     QFETCH(QByteArrayList, listAfter);
-    QFETCH(QString, error);
 
     Fixture f;
-    CancellableFetcher browser;
-    f.run.setBrowserFetcher(&browser);
-    f.run.start(f.view.proxy, false, true);
+    CookieJar jar;
+    f.run.setCookieJar(&jar);
+    f.fetcher.answers.enqueue({UnknownPage, {}});
+    f.start();
     f.run.tick();
     QCOMPARE(f.run.AutoPos(), 1);
-
-    browser.duringFetch = [&] {
+    const auto replace = [&] {
         f.links.clear();
         for (const QByteArray &entry : listAfter)
             f.links.append(entry);
     };
-    f.run.tick();
-    QCOMPARE(browser.cancels, 0);
-    QCOMPARE(f.run.AutoPos(), 1);
-    QCOMPARE(f.run.failedFetchesInARow(), 0);
-    QCOMPARE(f.marks(), QList<bool>(listAfter.size(), false));
-    QCoreApplication::processEvents();
-    QVERIFY(f.view.errors.isEmpty());
-
-    f.run.tick();
-    if (error.isEmpty()) {
-        QCOMPARE(browser.urls.last(), MakeQueryUrl(listAfter[1]));
-        QCOMPARE(f.marks(), (QList<bool>{false, true, false}));
+    if (during == "fetching") {
+        f.fetcher.duringFetch = replace;
+        f.run.tick();
+        QCOMPARE(f.fetcher.cancels, 1);
     } else {
-        expectQueuedError(f, error);
-        QCOMPARE(browser.urls.size(), 2);
+        if (during == "backing off") {
+            f.fetcher.answers.enqueue({{}, QStringLiteral("Socket Error # 10060")});
+            f.run.tick();
+            QCOMPARE(f.run.state(), AutoRun::State::BackingOff);
+        } else if (during == "captcha") {
+            f.fetcher.answers.enqueue(
+                {{}, {}, std::make_exception_ptr(CaptchaRequired("http://ya.test/showcaptcha"))});
+            f.run.tick();
+            QVERIFY(f.run.waitingOnCaptcha());
+        } else if (during == "paused") {
+            f.run.pause();
+        }
+        replace();
     }
+    QCOMPARE(f.run.state(), AutoRun::State::Idle);
+    QVERIFY(!f.timer.enabled());
+    QCOMPARE(f.run.AutoPos(), 0);
+    QCOMPARE(f.view.position, 0);
+    QCOMPARE(f.view.label.last(), QString());
+    QVERIFY(f.run.captchaAddress().isEmpty());
+    QNetworkCookie cookie("spravka", "1");
+    cookie.setDomain(QStringLiteral("ya.test"));
+    QVERIFY(!f.run.acceptBrowserCookie(cookie));
+    QCoreApplication::processEvents();
+    f.view.errors.removeAll(QStringLiteral("Socket Error # 10060"));
+    QVERIFY(f.view.errors.isEmpty());
+    QVERIFY(f.view.completions.isEmpty());
+
+    // Nothing goes on by itself.
+    const qsizetype fetched = f.fetcher.urls.size();
+    f.run.tick();
+    QCOMPARE(f.fetcher.urls.size(), fetched);
+
+    f.start();
+    QCOMPARE(f.run.state(), listAfter.isEmpty() ? AutoRun::State::Idle : AutoRun::State::Waiting);
+    for (const QByteArray &entry : listAfter) {
+        f.run.tick();
+        QCOMPARE(f.fetcher.urls.last(), MakeQueryUrl(entry));
+    }
+    QCOMPARE(f.fetcher.urls.size(), fetched + listAfter.size());
+    QCOMPARE(f.view.completions.size(), listAfter.isEmpty() ? 0 : 1);
+    QVERIFY(f.view.errors.isEmpty());
+}
+
+void TestAutoRun::stateTable_data()
+{
+    using S = AutoRun::State;
+    using E = AutoRun::Event;
+    QTest::addColumn<AutoRun::State>("from");
+    QTest::addColumn<AutoRun::Event>("event");
+    QTest::addColumn<AutoRun::State>("to");
+
+    const QList<std::pair<const char *, S>> states{{"Idle", S::Idle},
+                                                   {"Waiting", S::Waiting},
+                                                   {"Fetching", S::Fetching},
+                                                   {"BackingOff", S::BackingOff},
+                                                   {"Captcha", S::WaitingOnCaptcha},
+                                                   {"Paused", S::Paused}};
+    const QList<std::pair<const char *, E>> userEvents{{"Start", E::Start},
+                                                       {"Pause", E::Pause},
+                                                       {"Continue", E::Continue},
+                                                       {"Tick", E::Tick},
+                                                       {"ListReplaced", E::ListReplaced},
+                                                       {"Quit", E::Quit}};
+    for (const auto &[stateName, state] : states)
+        for (const auto &[eventName, event] : userEvents)
+            QTest::addRow("%s, %s", stateName, eventName)
+                << state << event << AutoRun::nextState(state, event);
+    // How a fetch ends: only while one is under way.
+    const QList<std::pair<const char *, E>> outcomes{{"Judged", E::Judged},
+                                                     {"Failed", E::Failed},
+                                                     {"Finished", E::Finished},
+                                                     {"Captcha", E::Captcha}};
+    for (const auto &[eventName, event] : outcomes)
+        QTest::addRow("Fetching, %s", eventName)
+            << S::Fetching << event << AutoRun::nextState(S::Fetching, event);
+}
+
+// Each row of the header's table, on the real run: the run is brought into
+// the row's state the way a user gets there, the event is what the user,
+// the timer or the fetch does, and the state is read right after it.
+void TestAutoRun::stateTable()
+{
+    using S = AutoRun::State;
+    using E = AutoRun::Event;
+    QFETCH(AutoRun::State, from);
+    QFETCH(AutoRun::Event, event);
+    QFETCH(AutoRun::State, to);
+
+    Fixture f;
+    const auto apply = [&f](E e) {
+        switch (e) {
+        case E::Start:
+            f.start();
+            break;
+        case E::Pause:
+            f.run.pause();
+            break;
+        case E::Continue:
+            f.run.proceed();
+            break;
+        case E::Tick:
+            f.run.tick();
+            break;
+        case E::ListReplaced:
+            f.links.clear();
+            f.links.append("new.example");
+            break;
+        case E::Quit:
+            f.run.quit();
+            break;
+        default:
+            break;
+        }
+    };
+
+    if (from != S::Idle)
+        f.start();
+    if (from == S::BackingOff) {
+        f.fetcher.answers.enqueue({{}, QStringLiteral("Socket Error # 10060")});
+        f.run.tick();
+    } else if (from == S::WaitingOnCaptcha) {
+        f.fetcher.answers.enqueue(
+            {{}, {}, std::make_exception_ptr(CaptchaRequired("http://ya.test/showcaptcha"))});
+        f.run.tick();
+    } else if (from == S::Paused) {
+        f.run.pause();
+    }
+
+    S after = from;
+    S during = from;
+    if (from == S::Fetching) {
+        switch (event) {
+        case E::Judged:
+            f.fetcher.answers.enqueue({KnownPage, {}});
+            break;
+        case E::Failed:
+            f.fetcher.answers.enqueue({{}, QStringLiteral("Socket Error # 10060")});
+            break;
+        case E::Finished:
+            f.run.tick();
+            f.run.tick();
+            break;
+        case E::Captcha:
+            f.fetcher.answers.enqueue(
+                {{}, {}, std::make_exception_ptr(CaptchaRequired("http://ya.test/showcaptcha"))});
+            break;
+        default:
+            f.fetcher.duringFetch = [&] {
+                during = f.run.state();
+                apply(event);
+                after = f.run.state();
+            };
+            break;
+        }
+        if (!f.fetcher.duringFetch)
+            f.fetcher.duringFetch = [&] { during = f.run.state(); };
+        f.run.tick();
+        QCOMPARE(during, S::Fetching);
+        if (event == E::Judged || event == E::Failed || event == E::Finished || event == E::Captcha)
+            after = f.run.state();
+    } else if (event == E::Tick) {
+        f.fetcher.duringFetch = [&] { after = f.run.state(); };
+        const qsizetype fetched = f.fetcher.urls.size();
+        f.run.tick();
+        // Outside Waiting and BackingOff the tick is left out.
+        QCOMPARE(f.fetcher.urls.size() > fetched, to == S::Fetching);
+        if (to != S::Fetching)
+            after = f.run.state();
+    } else {
+        QCOMPARE(f.run.state(), from);
+        apply(event);
+        after = f.run.state();
+    }
+    QCOMPARE(after, to);
+    // The timer ticks exactly in the states that wait for a tick.
+    if (from != S::Fetching || event != E::Tick) {
+        const S now = f.run.state();
+        QCOMPARE(f.timer.enabled(), now == S::Waiting || now == S::BackingOff);
+    }
+}
+
+// The view's refusal of the captcha's address is told in an error box that,
+// like every box of a tick, opens after the tick; the run still waits on the
+// captcha.
+void TestAutoRun::captchaRefusedByTheView()
+{
+    Fixture f;
+    f.view.captchaRefusal = QStringLiteral("The address is too long");
+    f.fetcher.answers.enqueue(
+        {{}, {}, std::make_exception_ptr(CaptchaRequired("http://ya.test/showcaptcha"))});
+    f.start();
+    f.run.tick();
+    expectQueuedError(f, f.view.captchaRefusal);
+    QVERIFY(f.run.waitingOnCaptcha());
+    QCOMPARE(f.view.notices.size(), 1);
 }
 
 void TestAutoRun::refusals_data()

@@ -67,10 +67,21 @@ QByteArray entryOf(const QByteArray &head)
 struct SearchService {
     std::shared_ptr<std::atomic<bool>> flakyFailed = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> allKnown = std::make_shared<std::atomic<bool>>(false);
+    // Every request answered 503, or sent to the captcha.
+    enum Mode { Up, Down, Captcha };
+    std::shared_ptr<std::atomic<int>> mode = std::make_shared<std::atomic<int>>(Up);
 
     ScriptedServer::Handler handler() const
     {
-        return [failed = flakyFailed, allKnown = allKnown](const ScriptedServer::Request &r) {
+        return [failed = flakyFailed, allKnown = allKnown,
+                mode = mode](const ScriptedServer::Request &r) {
+            if (*mode == Down)
+                return Script().send(
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+            if (*mode == Captcha)
+                return Script().send("HTTP/1.1 302 Found\r\nLocation: "
+                                     "http://yandex.ru/showcaptcha?retpath=x\r\n"
+                                     "Content-Length: 0\r\n\r\n");
             const QByteArray entry = entryOf(r.head);
             const QByteArray known = ok("<p>found: <b class=\"hghltd\">" + entry + "</b></p>");
             if (*allKnown)
@@ -104,6 +115,8 @@ public:
     QList<Seen> atInfo;
     // For each error box: whether a later tick ran while it was open.
     QList<bool> tickedWhileOpen;
+    // Whether an error box stands in for its event loop until a tick came.
+    bool waitInErrorBoxes = true;
 
     void showInfo(const QString &text) override
     {
@@ -115,7 +128,7 @@ public:
     void showError(const QString &message) override
     {
         ScriptedPrompts::showError(message);
-        if (!controlsOf(form).Timer1->enabled()) {
+        if (!waitInErrorBoxes || !controlsOf(form).Timer1->enabled()) {
             tickedWhileOpen << false;
             return;
         }
@@ -190,6 +203,8 @@ private slots:
     void closeDuringRun();
     void captchaWaitShown_data();
     void captchaWaitShown();
+    void newListMidRun_data();
+    void newListMidRun();
 
 private:
     TestPki m_pki;
@@ -370,8 +385,14 @@ void TestAutoRunWindow::pauseThenContinue()
     QTRY_COMPARE(f.form->autoRun().AutoPos(), 2);
     QVERIFY(!controlsOf(f.form).Timer1->enabled());
     QCOMPARE(f.server.requests().size(), 2);
+    // A paused run does not look like a running one, to a screen reader
+    // either.
+    QLabel *label = controlsOf(f.form).Label6;
+    QCOMPARE(label->text(), QStringLiteral("two.example — пауза"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
 
     controlsOf(f.form).Button9->click();
+    QCOMPARE(label->text(), QStringLiteral("two.example"));
     QTRY_COMPARE(f.prompts.infos.size(), 1);
     QCOMPARE(f.askedEntries(),
              (QList<QByteArray>{"one.example", "two.example", "three.example", "four.example"}));
@@ -591,7 +612,15 @@ void TestAutoRunWindow::closeDuringRun()
     QVERIFY(controlsOf(f.form).Timer1->enabled());
 
     if (!questions.isEmpty()) {
+        // The run holds while the question is open: its count stays true.
+        qsizetype requestsWhileAsked = -1;
+        f.prompts.whileAsking = [&] {
+            const qsizetype before = f.server.requests().size();
+            QTest::qWait(300);
+            requestsWhileAsked = f.server.requests().size() - before;
+        };
         QVERIFY(!f.form->close()); // no answer: the window stays
+        QCOMPARE(requestsWhileAsked, 0);
         QVERIFY(f.form->isVisible());
         const qint32 at = f.form->autoRun().AutoPos();
         QTRY_VERIFY(f.form->autoRun().AutoPos() > at);
@@ -742,6 +771,122 @@ void TestAutoRunWindow::captchaWaitShown()
         QVERIFY2(m.captured(1).endsWith(u'…'), qPrintable(label->text()));
     QVERIFY(label->geometry().right() < controlsOf(form).Bevel2->geometry().right() - 1);
     QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
+}
+
+void TestAutoRunWindow::newListMidRun_data()
+{
+    QTest::addColumn<QString>("during"); // where the run stands
+    QTest::addColumn<QString>("action"); // "clear", or the count of the new list's lines
+    QTest::addColumn<bool>("yes");       // the answer to the question
+
+    QTest::newRow("longer list while running") << "running"
+                                               << "40" << true;
+    QTest::newRow("shorter list while running") << "running"
+                                                << "1" << true;
+    QTest::newRow("clear while running") << "running"
+                                         << "clear" << true;
+    QTest::newRow("shorter list during a back-off") << "backing off"
+                                                    << "1" << true;
+    QTest::newRow("clear during a captcha wait") << "captcha"
+                                                 << "clear" << true;
+    QTest::newRow("longer list while paused") << "paused"
+                                              << "40" << true;
+    QTest::newRow("\"Нет\" to a longer list") << "running"
+                                              << "40" << false;
+    QTest::newRow("\"Нет\" to clear during a back-off") << "backing off"
+                                                        << "clear" << false;
+}
+
+// A Load or a Clear during a run asks first; "Да" ends the run: no
+// completion box, no index error, the bar and Label6 at the start, and
+// "Старт автомата" runs the new list from its first entry. "Нет" keeps the
+// list, its ticks and the run.
+void TestAutoRunWindow::newListMidRun()
+{
+    QFETCH(QString, during);
+    QFETCH(QString, action);
+    QFETCH(bool, yes);
+
+    QList<QByteArray> entries{"unknown.example"};
+    for (int i = 0; i < 300; ++i)
+        entries << "known.example";
+    Fixture f(entries);
+    f.prompts.waitInErrorBoxes = false;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("new.txt"));
+    QList<QByteArray> newList;
+    if (action != "clear") {
+        for (int i = 0; i < action.toInt(); ++i)
+            newList << "new" + QByteArray::number(i) + ".example";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(newList.join("\r\n") + "\r\n");
+    }
+
+    controlsOf(f.form).Button7->click();
+    QTRY_VERIFY(f.form->autoRun().AutoPos() >= 2);
+    if (during == "backing off") {
+        *f.service.mode = SearchService::Down;
+        QTRY_COMPARE(f.form->autoRun().state(), AutoRun::State::BackingOff);
+    } else if (during == "captcha") {
+        *f.service.mode = SearchService::Captcha;
+        QTRY_VERIFY(f.form->autoRun().waitingOnCaptcha());
+    } else if (during == "paused") {
+        controlsOf(f.form).Button8->click();
+    }
+    const qint32 at = f.form->autoRun().AutoPos();
+    const QList<bool> marks = f.marks();
+    const int unexported = f.form->links().unexportedMarks();
+    QCOMPARE(unexported, 1);
+
+    qsizetype requestsWhileAsked = -1;
+    f.prompts.whileAsking = [&] {
+        const qsizetype before = f.server.requests().size();
+        QTest::qWait(300);
+        requestsWhileAsked = f.server.requests().size() - before;
+    };
+    f.prompts.discardAnswers.enqueue(yes);
+    if (action == "clear") {
+        controlsOf(f.form).Button4->click();
+    } else {
+        f.prompts.openAnswers.enqueue(file);
+        controlsOf(f.form).BitBtn1->click();
+    }
+    // Asked before the file dialog, the run held meanwhile.
+    QCOMPARE(f.prompts.discardQuestions.size(), 1);
+    QCOMPARE(f.prompts.discardQuestions.first(),
+             (ScriptedPrompts::DiscardQuestion{unexported, true}));
+    QCOMPARE(f.prompts.openCalls.size(), yes && action != "clear" ? 1 : 0);
+    QCOMPARE(requestsWhileAsked, 0);
+
+    if (!yes) {
+        QCOMPARE(f.marks(), marks);
+        QVERIFY(f.form->autoRun().inProgress());
+        *f.service.mode = SearchService::Up;
+        QTRY_VERIFY_WITH_TIMEOUT(f.form->autoRun().AutoPos() > at, 20000);
+        return;
+    }
+    QCOMPARE(f.form->links().count(), qsizetype(newList.size()));
+    QCOMPARE(f.form->autoRun().state(), AutoRun::State::Idle);
+    QVERIFY(!controlsOf(f.form).Timer1->enabled());
+    QCOMPARE(f.form->autoRun().AutoPos(), 0);
+    QCOMPARE(controlsOf(f.form).ProgressBar1->value(), 0);
+    QCOMPARE(controlsOf(f.form).Label6->text(), QString());
+    const qsizetype asked = f.server.requests().size();
+    QTest::qWait(300);
+    QCOMPARE(f.server.requests().size(), asked);
+    QVERIFY(f.prompts.infos.filter(QStringLiteral("Автопроверка")).isEmpty());
+    QVERIFY(f.prompts.errors.filter(QStringLiteral("List index")).isEmpty());
+
+    *f.service.mode = SearchService::Up;
+    controlsOf(f.form).Button7->click();
+    if (newList.isEmpty()) {
+        QVERIFY(!controlsOf(f.form).Timer1->enabled());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompts.infos.filter(QStringLiteral("Автопроверка")).size(), 1,
+                              30000);
+    QCOMPARE(f.askedEntries().mid(asked), newList);
 }
 
 QTEST_MAIN(TestAutoRunWindow)

@@ -6,26 +6,35 @@
 // stops a run over HTTP and is solved in the view. The engine reaches a
 // loopback stand-in for the search service through the application proxy
 // (or through the proxy fields, where the run applies them itself); the
-// HTTP client reaches it through the proxy fields.
+// HTTP client reaches it through the proxy fields. With "HTTPS" the engine
+// opens a tunnel through that proxy and checks the stand-in's certificate
+// as it checks any site's, against a CA the test adds to its own home.
 #include "app/browser_page_fetcher.h"
 #include "app/labeled_edit.h"
+#include "app/start_up.h"
 #include "app/unit1.h"
 #include "app/web_browser.h"
+#include "app/web_engine_arguments.h"
 #include "check/auto_run.h"
+#include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "support/form_controls.h"
 #include "support/scripted_prompts.h"
 #include "support/search_service.h"
-#include "support/web_engine_test_main.h"
+#include "support/test_pki.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkCookie>
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -47,7 +56,17 @@ enum class UserDoes {
     PauseDuringLoad, // "Пауза" while the first load waits, then "Продолжить"
     NextDuringLoad,  // "Далее" of the manual check while the first load waits
     LinkDuringLoad,  // follows a link of the page shown while the first load waits
+    // sends the search box of the page shown with Enter while the first load
+    // waits
+    SearchDuringLoad,
+    // nothing, but the engine is slow to hand the run its load's end: the
+    // page's own script has taken the view elsewhere before the run reads it
+    SlowLoadEnd,
 };
+
+// The tests' own certificate authority, trusted by the engine through the
+// NSS database of the test's own home, as a user's added CA is.
+TestPki *pki = nullptr;
 
 void routeEngineTo(quint16 port)
 {
@@ -166,6 +185,7 @@ void TestBrowserRun::browserRun_data()
     QTest::addColumn<UserDoes>("user");
     // Proxy credentials typed into the proxy fields; none: the fields stay
     // empty and the engine goes through the application proxy the test sets.
+    // "https": none, and "HTTPS" ticked.
     QTest::addColumn<QByteArray>("proxyCredentials");
     QTest::addColumn<int>("deadlineMs");
     QTest::addColumn<QList<bool>>("marks");
@@ -179,6 +199,14 @@ void TestBrowserRun::browserRun_data()
                         int deadline = 0) {
         QTest::newRow(name) << s << entries << user << credentials << deadline << marks << errors;
     };
+    // The query of "known.example", by scheme and host, as the failure names it.
+    const auto known = [](const QByteArray &origin) {
+        return QString::fromLatin1(
+            origin + "/search/?" +
+            MakeQueryUrl("known.example").mid(MakeQueryUrl("known.example").indexOf('?') + 1));
+    };
+    const QString interrupted = QStringLiteral("Загрузка прервана");
+    const QString redirected = QStringLiteral("Поиск перенаправил на ");
 
     row("marker page and page without", {}, two, {false, true});
     SearchService::Settings s;
@@ -218,6 +246,50 @@ void TestBrowserRun::browserRun_data()
     s.proxyCredentials = "login:secret";
     row("proxy with Basic credentials", s, two, {false, true}, {}, UserDoes::Nothing,
         s.proxyCredentials);
+
+    // Pages the run did not ask for, each of which would mark the entry: a
+    // failure instead, and the entry asked again.
+    s = {};
+    s.firstAnswerAfterMs = 3000;
+    row("search sent from the page shown during the load", s, one, {false}, {interrupted},
+        UserDoes::SearchDuringLoad);
+    s = {};
+    s.scriptedAway = 1;
+    row("the page's script navigates after the load's end", s, one, {false}, {interrupted},
+        UserDoes::SlowLoadEnd);
+    s = {};
+    s.emptied = 1;
+    row("the document taken away as the load ends", s, one, {false},
+        {QStringLiteral("Браузер не отдал страницу: документ закрыт")});
+    s = {};
+    s.toOtherHost = 1;
+    row("redirect to another host", s, one, {false}, {redirected + known("http://search.example")});
+
+    // With "HTTPS", through the tunnel to a service whose certificate the
+    // engine checks against the test's CA.
+    const auto https = [](const char *name, SearchService::Settings s, QList<QByteArray> entries,
+                          QList<bool> marks, QStringList errors = {}) {
+        QList<QByteArray> names = SearchService::hosts();
+        names << s.otherHost;
+        s.tunnel = pki->issue(names);
+        QTest::newRow(name) << s << entries << UserDoes::Nothing << QByteArray("https") << 0
+                            << marks << errors;
+    };
+    https("HTTPS: marker page and page without", {}, two, {false, true});
+    s = {};
+    s.toNewPath = true;
+    https("HTTPS: /yandsearch followed to /search/", s, two, {false, true});
+    s = {};
+    s.toOtherHost = 1000;
+    s.otherHost = "ya.ru";
+    https("HTTPS: redirect to the service's short host", s, two, {false, true});
+    s = {};
+    s.toOtherHost = 1;
+    https("HTTPS: redirect to another host", s, one, {false},
+          {redirected + known("https://search.example")});
+    s = {};
+    s.toPlain = 1;
+    https("HTTPS: a hop to plain HTTP", s, one, {false}, {redirected + known("http://yandex.ru")});
 }
 
 void TestBrowserRun::browserRun()
@@ -229,6 +301,9 @@ void TestBrowserRun::browserRun()
     QFETCH(int, deadlineMs);
     QFETCH(QList<bool>, marks);
     QFETCH(QStringList, errors);
+    const bool https = proxyCredentials == "https";
+    if (https)
+        proxyCredentials.clear();
 
     SearchService search(service);
     // With the proxy fields, the application proxy leads to a service that
@@ -249,6 +324,31 @@ void TestBrowserRun::browserRun()
         w.browser->view()->load(QUrl(QStringLiteral("http://yandex.ru/links")));
         QVERIFY(w.showsLoaded(QStringLiteral("/links")));
     }
+    if (user == UserDoes::SearchDuringLoad) {
+        w.browser->view()->load(QUrl(QStringLiteral("http://yandex.ru/form")));
+        QVERIFY(w.showsLoaded(QStringLiteral("/form")));
+    }
+    // Whether the script's page had come when the run heard of its load's end.
+    bool wentAway = false;
+    if (user == UserDoes::SlowLoadEnd) {
+        // Connected before the run's own fetch connects: the run hears of
+        // its load's end only after the script's load has come and gone.
+        QObject::connect(
+            w.browser->page(), &QWebEnginePage::loadingChanged, &w.form,
+            [&w, &wentAway, held = false](const QWebEngineLoadingInfo &info) mutable {
+                if (held || info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
+                    return;
+                held = true;
+                QWebEnginePage *page = w.browser->page();
+                wentAway = QTest::qWaitFor(
+                    [page] {
+                        return !page->isLoading() &&
+                               page->url().toString().contains(QLatin1String("gone.example"));
+                    },
+                    30000);
+            });
+    }
+    controlsOf(w.form).CheckBox3->setChecked(https);
     controlsOf(w.form).CheckBox4->setChecked(true);
     controlsOf(w.form).Button7->click();
 
@@ -267,6 +367,7 @@ void TestBrowserRun::browserRun()
     };
     switch (user) {
     case UserDoes::Nothing:
+    case UserDoes::SlowLoadEnd:
         break;
     case UserDoes::SolveCaptcha: {
         QTRY_COMPARE_WITH_TIMEOUT(w.prompts.infos.size(), 1, 30000);
@@ -302,9 +403,10 @@ void TestBrowserRun::browserRun()
     case UserDoes::NextDuringLoad:
         onFirstQuery(controlsOf(w.form).Button1);
         break;
-    case UserDoes::LinkDuringLoad: {
-        // A click on the link where the page still shows, as the view's own
-        // input widget gets it.
+    case UserDoes::LinkDuringLoad:
+    case UserDoes::SearchDuringLoad: {
+        // A click on the link or the search box where the page still shows,
+        // as the view's own input widget gets it; Enter sends the search.
         QWidget *input = w.browser->view()->focusProxy();
         QVERIFY(input);
         QObject::connect(&during, &QTimer::timeout, &w.form, [&] {
@@ -312,6 +414,8 @@ void TestBrowserRun::browserRun()
                 return;
             during.stop();
             QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 100));
+            if (user == UserDoes::SearchDuringLoad)
+                QTest::keyClick(input, Qt::Key_Return);
         });
         during.start(20);
         QTRY_VERIFY_WITH_TIMEOUT(!during.isActive(), 30000);
@@ -320,6 +424,7 @@ void TestBrowserRun::browserRun()
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(w.prompts.infos.contains(Completed), 60000);
+    QCOMPARE(wentAway, user == UserDoes::SlowLoadEnd);
     qInfo().noquote() << QTest::currentDataTag() << "errors:" << w.prompts.errors;
     QCOMPARE(w.marks(), marks);
     QCOMPARE(w.prompts.errors, errors);
@@ -336,9 +441,11 @@ void TestBrowserRun::browserRun()
         // Each entry was asked on the old path and shown from the new one.
         const QList<QByteArray> heads = search.queries();
         QCOMPARE(heads.size(), 2 * entries.size());
+        // Inside the tunnel the request names only the path.
+        const QByteArray origin = https ? "GET " : "GET http://yandex.ru";
         for (qsizetype i = 0; i < heads.size(); ++i)
-            QVERIFY2(heads[i].startsWith(i % 2 ? "GET http://yandex.ru/search/?rpt=rad&text="
-                                               : "GET http://yandex.ru/yandsearch?rpt=rad&text="),
+            QVERIFY2(heads[i].startsWith(
+                         origin + (i % 2 ? "/search/?rpt=rad&text=" : "/yandsearch?rpt=rad&text=")),
                      heads[i].constData());
     }
     if (service.elsewhere > 0) {
@@ -485,6 +592,33 @@ void TestBrowserRun::captchaInTheHttpRun()
     }
 }
 
-PELMIK_WEB_ENGINE_TEST_MAIN(TestBrowserRun)
+// As the other tests of the real view start it, but first a home of the
+// test's own whose NSS database trusts the test's CA: the engine reads it as
+// it starts, and a user's own added CA reaches it the same way.
+int main(int argc, char *argv[])
+{
+    TestPki authority;
+    pki = &authority;
+    QTemporaryDir home;
+    const QString nssdb = home.filePath(QStringLiteral(".pki/nssdb"));
+    if (!home.isValid() || !QDir().mkpath(nssdb))
+        qFatal("no home for the test");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString db = QStringLiteral("sql:") + nssdb;
+    if (QProcess::execute(QStringLiteral("certutil"), {QStringLiteral("-N"), QStringLiteral("-d"),
+                                                       db, QStringLiteral("--empty-password")}) !=
+            0 ||
+        QProcess::execute(QStringLiteral("certutil"),
+                          {QStringLiteral("-A"), QStringLiteral("-d"), db, QStringLiteral("-n"),
+                           QStringLiteral("Pelmik test CA"), QStringLiteral("-t"),
+                           QStringLiteral("C,,"), QStringLiteral("-i"), authority.caFile()}) != 0)
+        qFatal("certutil (libnss3-tools) could not trust the test's CA");
+
+    drawBrowserViewInSoftware();
+    WebEngineArguments arguments(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
+    TestBrowserRun test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_browser_run.moc"

@@ -21,6 +21,8 @@ private slots:
     void captchaPageAtEveryOffset();
     void resultsPath_data();
     void resultsPath();
+    void serviceAddress_data();
+    void serviceAddress();
 };
 
 void TestCaptcha::captchaAddress_data()
@@ -142,6 +144,48 @@ void TestCaptcha::resultsPath()
     QCOMPARE(isResultsPath(path), results);
     QCOMPARE(isResultsAddress(QUrl::fromEncoded("https://ya.ru" + path + "?text=x")),
              results && path.startsWith('/'));
+}
+
+// Where a redirect may lead: the service's own hosts, and over HTTPS its
+// results on them.
+void TestCaptcha::serviceAddress_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<bool>("serviceHost");
+    QTest::addColumn<bool>("followed"); // by the HTTP client over HTTPS
+
+    const auto row = [](const char *name, const char *address, bool host, bool followed) {
+        QTest::newRow(name) << QByteArray(address) << host << followed;
+    };
+    row("the search host", "https://yandex.ru/search/?text=x", true, true);
+    row("the search host, capitals", "https://YANDEX.RU/search/?text=x", true, true);
+    row("a host below it", "https://www.yandex.ru/search/", true, true);
+    row("two levels below it", "https://m.search.yandex.ru/yandsearch?text=x", true, true);
+    row("the short host", "https://ya.ru/search/?text=x", true, true);
+    row("the short host, another port", "https://ya.ru:8443/search/", true, true);
+    row("plain HTTP", "http://yandex.ru/search/?text=x", true, false);
+    row("not a results path", "https://yandex.ru/portal", true, false);
+    row("the captcha", "https://yandex.ru/showcaptcha?retpath=x", true, false);
+    row("another host's results", "https://search.example/search/?text=x", false, false);
+    row("the host's name inside another", "https://yandex.ru.search.example/search/", false, false);
+    row("a name that ends like it", "https://notyandex.ru/search/", false, false);
+    row("below the short host", "https://evil.ya.ru/search/", false, false);
+    row("the short host's name inside another", "https://ya.ru.example/search/", false, false);
+    row("a name with a trailing dot", "https://yandex.ru./search/", false, false);
+    row("an address", "https://127.0.0.1/search/", false, false);
+    row("the host as user name", "https://yandex.ru@search.example/search/", false, false);
+    row("a look-alike in Cyrillic", "https://yаndex.ru/search/", false, false);
+    row("no host", "https:///search/", false, false);
+}
+
+void TestCaptcha::serviceAddress()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(bool, serviceHost);
+    QFETCH(bool, followed);
+    const QUrl url = QUrl::fromEncoded(address);
+    QCOMPARE(isServiceHost(url), serviceHost);
+    QCOMPARE(isResultsAddress(url), followed);
 }
 
 QTEST_GUILESS_MAIN(TestCaptcha)

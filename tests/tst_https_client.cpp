@@ -6,6 +6,7 @@
 // failures and deadline, kept TLS connections, Secure cookies, the proxy's
 // CONNECT tunnel with what goes on the wire around and inside it, and the
 // redirects an HTTPS fetch follows.
+#include "check/captcha.h"
 #include "http/http_client.h"
 #include "http/http_errors.h"
 #include "runtime/errors.h"
@@ -67,6 +68,8 @@ private slots:
     void tunnelKeptAndNeverReusedForPlainHttp();
     void redirects_data();
     void redirects();
+    void redirectsStayOnTheService_data();
+    void redirectsStayOnTheService();
 
 private:
     std::unique_ptr<TestPki> m_pki;
@@ -619,6 +622,73 @@ void TestHttpsClient::redirects()
     QCOMPARE(page, error.isEmpty() ? QByteArray("hghltd") : QByteArray());
     QByteArrayList seen;
     for (const ScriptedServer::Request &r : server->requests())
+        seen << summary(r);
+    QCOMPARE(seen, requests);
+}
+
+void TestHttpsClient::redirectsStayOnTheService_data()
+{
+    QTest::addColumn<QByteArray>("location"); // of the query's redirect
+    QTest::addColumn<QByteArrayList>("requests");
+    QTest::addColumn<bool>("followed");
+
+    const QByteArray connect = "0 CONNECT yandex.ru:443 HTTP/1.1";
+    const QByteArray get = "0 GET /yandsearch?text=x HTTP/1.1";
+    QTest::newRow("the same host")
+        << QByteArray("/search/?text=x")
+        << QByteArrayList{connect, get, "0 GET /search/?text=x HTTP/1.1"} << true;
+    QTest::newRow("a host below the search host")
+        << QByteArray("https://www.yandex.ru/search/")
+        << QByteArrayList{connect, get, "1 CONNECT www.yandex.ru:443 HTTP/1.1",
+                          "1 GET /search/ HTTP/1.1"}
+        << true;
+    QTest::newRow("the short host")
+        << QByteArray("https://ya.ru/search/")
+        << QByteArrayList{connect, get, "1 CONNECT ya.ru:443 HTTP/1.1", "1 GET /search/ HTTP/1.1"}
+        << true;
+    QTest::newRow("another host's results")
+        << QByteArray("https://search.example/search/") << QByteArrayList{connect, get} << false;
+    QTest::newRow("a name that ends like the search host")
+        << QByteArray("https://notyandex.ru/search/") << QByteArrayList{connect, get} << false;
+    QTest::newRow("plain HTTP on the search host")
+        << QByteArray("http://yandex.ru/search/") << QByteArrayList{connect, get} << false;
+}
+
+// The client as the window sets it up, through a proxy on 127.0.0.1 that
+// opens every tunnel: only the service's own hosts, over HTTPS, are asked.
+void TestHttpsClient::redirectsStayOnTheService()
+{
+    QFETCH(QByteArray, location);
+    QFETCH(QByteArrayList, requests);
+    QFETCH(bool, followed);
+
+    const auto handler = [location](const ScriptedServer::Request &r) {
+        if (r.head.startsWith("CONNECT"))
+            return Script().send("HTTP/1.1 200 Connection established\r\n\r\n").startTls();
+        if (r.head.startsWith("GET /yandsearch"))
+            return Script().send(redirectAnswer(302, location));
+        return Script().send(okAnswer("hghltd"));
+    };
+    ScriptedServer server(
+        handler,
+        m_pki->issue({"yandex.ru", "www.yandex.ru", "ya.ru", "search.example", "notyandex.ru"}),
+        false);
+    HttpClient client;
+    client.setRedirectPolicy(isResultsAddress);
+    QString thrown;
+    QByteArray redirectedTo;
+    QByteArray page;
+    try {
+        page = client.get("https://yandex.ru/yandsearch?text=x", proxyAt(server.port()));
+    } catch (const EHttpRedirect &e) {
+        thrown = e.message();
+        redirectedTo = e.location();
+    }
+    QCOMPARE(page, followed ? QByteArray("hghltd") : QByteArray());
+    QCOMPARE(thrown, followed ? QString() : QStringLiteral("HTTP/1.1 302 Found"));
+    QCOMPARE(redirectedTo, followed ? QByteArray() : location);
+    QByteArrayList seen;
+    for (const ScriptedServer::Request &r : server.requests())
         seen << summary(r);
     QCOMPARE(seen, requests);
 }

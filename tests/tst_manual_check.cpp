@@ -27,12 +27,17 @@ public:
         if (!refusal.isEmpty())
             throw Exception(refusal);
         visited << url;
+        ++begun;
     }
+    quint64 pagesBegun() const override { return begun; }
     QList<QByteArray> visited;
+    quint64 begun = 0;
 };
 
 // The steps of a manual check, one letter each: S start, N next, M mark bad,
-// 0..9 select that row by hand, - clear the selection.
+// 0..9 select that row by hand, - clear the selection, L the view goes to
+// another page by itself (a link, the run's tick, a captcha), R the list is
+// loaded anew with the same lines reversed.
 struct Outcome {
     int selection;
     QList<QByteArray> visited;
@@ -63,6 +68,17 @@ Outcome play(const QList<QByteArray> &entries, const QString &steps)
             case '-':
                 list.setItemIndex(-1);
                 break;
+            case 'L':
+                ++view.begun;
+                break;
+            case 'R': {
+                QList<QByteArray> reversed(entries.rbegin(), entries.rend());
+                list.clear();
+                for (const QByteArray &e : reversed)
+                    list.append(e);
+                list.setItemIndex(0);
+                break;
+            }
             default:
                 list.setItemIndex(step.digitValue());
             }
@@ -117,6 +133,19 @@ void TestManualCheck::steps_data()
         << QList<bool>{false, false} << "";
     QTest::newRow("mark bad twice")
         << ab << "NNMM" << 1 << QList<QByteArray>{qa, qb} << QList<bool>{false, true} << "";
+    // The mark goes only to the entry whose answer the view shows.
+    const QString notShown = ManualCheck::NotShownMessage;
+    QTest::newRow("mark after the view went elsewhere")
+        << ab << "SNLM" << 1 << QList<QByteArray>{qa, qb} << QList<bool>{false, false} << notShown;
+    QTest::newRow("mark after another line was selected by hand")
+        << ab << "S1M" << 1 << QList<QByteArray>{qa} << QList<bool>{false, false} << notShown;
+    QTest::newRow("mark after the list was loaded anew")
+        << ab << "SR0M" << 0 << QList<QByteArray>{qa} << QList<bool>{false, false} << notShown;
+    QTest::newRow("mark after showing the line again")
+        << ab << "SNLNM" << 1 << QList<QByteArray>{qa, qb, qb} << QList<bool>{false, true} << "";
+    // Nothing in the view to contradict the selection.
+    QTest::newRow("mark a line selected by hand before anything was shown")
+        << ab << "1M" << 1 << QList<QByteArray>{} << QList<bool>{false, true} << "";
     QTest::newRow("mark bad with no selection")
         << ab << "M" << -1 << QList<QByteArray>{} << QList<bool>{false, false}
         << "List index out of bounds (-1)";

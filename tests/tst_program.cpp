@@ -9,9 +9,12 @@
 #include "support/x_display.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <arpa/inet.h>
@@ -19,8 +22,10 @@
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace pelmik;
@@ -29,6 +34,28 @@ namespace
 {
 
 const QString mainWindow = mainWindowTitle();
+
+// The processor time, in clock ticks, that the process and every process
+// below it have used, those that ended and were reaped included; -1 when the
+// process is gone.
+qint64 processorTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // After the name: state, then utime, stime, cutime, cstime as the 12th
+    // to 15th fields.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 15)
+        return -1;
+    qint64 ticks = 0;
+    for (int i = 11; i <= 14; ++i)
+        ticks += fields[i].toLongLong();
+    for (const QByteArray &child : childProcesses(pid))
+        ticks += std::max<qint64>(0, processorTime(child.toLongLong()));
+    return ticks;
+}
 
 // The binary with the display's environment plus the given variables (a null
 // value takes the variable out). The test's own settings for its in-process
@@ -96,6 +123,45 @@ public:
     }
 
     pid_t pid() const { return pid_t(process.processId()); }
+
+    // Waits until done() holds, the program ends, or it stops working: it
+    // and its helpers use no processor time for a while. How long the
+    // program takes to get there, on a slow or a busy machine, is no
+    // failure; a program stuck on what never comes is one.
+    bool whileWorking(const std::function<bool()> &done)
+    {
+        const int stuckMs = 20000;
+        // The last resort, should the program spin for ever.
+        const QDeadlineTimer ceiling(300000);
+        qint64 used = -1;
+        QDeadlineTimer stuck(stuckMs);
+        while (!done()) {
+            if (process.state() == QProcess::NotRunning || ceiling.hasExpired())
+                return false;
+            const qint64 now = processorTime(pid());
+            if (now != used) {
+                used = now;
+                stuck.setRemainingTime(stuckMs);
+            } else if (stuck.hasExpired()) {
+                return false;
+            }
+            process.waitForFinished(100);
+        }
+        return true;
+    }
+
+    // The program's window with a title that matches, once it comes; 0 when
+    // the program ended or stopped working first.
+    quint32 waitForWindow(const QString &titlePattern)
+    {
+        quint32 window = 0;
+        whileWorking([&] {
+            const QList<quint32> found = XDisplay::windows(titlePattern);
+            window = found.isEmpty() ? 0 : found.first();
+            return window != 0;
+        });
+        return window;
+    }
 
     QProcess process;
 };
@@ -168,6 +234,44 @@ struct EmptyHome {
     }
 };
 
+// The processes whose parent is this test, by id, with their names; one
+// that has ended and waits to be reaped runs no more and is left out.
+QMap<pid_t, QByteArray> runningChildren()
+{
+    QMap<pid_t, QByteArray> running;
+    for (const QByteArray &child : childProcesses(::getpid())) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child)));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open || line.mid(close + 2, 1) == "Z")
+            continue;
+        running.insert(pid_t(child.toInt()), line.mid(open + 1, close - open - 1));
+    }
+    return running;
+}
+
+// Ends the test's children given and reaps them, and any other child of the
+// test that has ended: with the test as their reaper, the processes a
+// program left come to it.
+void endAndReap(const QList<pid_t> &children)
+{
+    for (const pid_t pid : children) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    for (const QByteArray &child : childProcesses(::getpid())) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child)));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            if (line.mid(line.lastIndexOf(')') + 2, 1) == "Z")
+                ::waitpid(pid_t(child.toInt()), nullptr, WNOHANG);
+        }
+    }
+}
+
 // A link file of one entry in the folder; empty when it cannot be written.
 QString oneEntryLinkFile(const QTemporaryDir &folder)
 {
@@ -184,16 +288,28 @@ bool exportBadThroughDialog(const QString &file)
     return nameThroughDialog({32 + 96, 536 + 12}, file);
 }
 
-// The pixels of the list's first line, where its check box is.
-QByteArray firstLinePicture()
+// The pixels of a part of the main window; empty when they cannot be had.
+QByteArray windowPicture(const QRect &part)
 {
     QProcess import;
     import.start(QStringLiteral("import"),
                  {QStringLiteral("-window"), QString::number(mainWindowNow()),
-                  QStringLiteral("-crop"), QStringLiteral("40x13+8+8"), QStringLiteral("rgb:-")});
+                  QStringLiteral("-crop"),
+                  QStringLiteral("%1x%2+%3+%4")
+                      .arg(part.width())
+                      .arg(part.height())
+                      .arg(part.x())
+                      .arg(part.y()),
+                  QStringLiteral("rgb:-")});
     if (!import.waitForFinished(10000) || import.exitCode() != 0)
         return {};
     return import.readAllStandardOutput();
+}
+
+// The pixels of the list's first line, where its check box is.
+QByteArray firstLinePicture()
+{
+    return windowPicture({8, 8, 40, 13});
 }
 
 // Loads the link file and ticks its first entry with a click on the check
@@ -377,6 +493,33 @@ public:
         ::close(m_listener);
     }
 
+    // Answers the queries that came with the head and the start of a page
+    // that never ends, whose image is never answered either: the view shows
+    // the page and keeps loading it. True once the image has been asked for,
+    // which only the page's document does.
+    bool showsEndlessPage()
+    {
+        asked();
+        for (const int c : std::as_const(m_connections)) {
+            char buffer[8192];
+            const ssize_t n = ::recv(c, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0)
+                continue;
+            const QByteArray request(buffer, n);
+            if (request.startsWith("GET /yandsearch")) {
+                ++queries;
+                const QByteArray start = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                         "Content-Length: 1000000\r\n\r\n"
+                                         "<html><body><p>site.example</p><img src=\"/held\">" +
+                                         QByteArray(4096, ' ');
+                if (::send(c, start.constData(), size_t(start.size()), MSG_NOSIGNAL) < 0)
+                    return false;
+            }
+            m_imageAsked = m_imageAsked || request.startsWith("GET /held");
+        }
+        return m_imageAsked;
+    }
+
     // Closes the connections that came: a fetch waiting on one fails.
     void hangUp()
     {
@@ -396,11 +539,13 @@ public:
 
     QString address; // empty when no port could be had
     PrivateMounts mounts;
+    int queries = 0; // answered by showsEndlessPage()
 
 private:
     QTemporaryDir m_dir;
     int m_listener = -1;
     QList<int> m_connections;
+    bool m_imageAsked = false;
 };
 
 // "Старт автомата", again if the click was lost, until the run's first
@@ -415,6 +560,29 @@ bool startRunUntilAsked(SilentSearchHost &search)
         [&] { return QTest::qWaitFor([&] { return search.asked(); }, 8000); }, 60000);
 }
 
+// The engine's renderers: they draw and run the pages, and the view's load
+// ends only when they say so. The zygote that starts them (the one not meant
+// for the unsandboxed helpers) forks each from itself, command line and all.
+QList<pid_t> renderersOf(qint64 program)
+{
+    QList<pid_t> found;
+    for (const QByteArray &helper : childProcesses(program)) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(helper)));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray arguments = commandLine.readAll();
+        if (!arguments.contains(QByteArray("--type=zygote")) ||
+            arguments.contains(QByteArray("--no-zygote-sandbox")))
+            continue;
+        for (const QByteArray &child : childProcesses(helper.toLongLong())) {
+            found << pid_t(child.toLongLong());
+            for (const QByteArray &grandchild : childProcesses(child.toLongLong()))
+                found << pid_t(grandchild.toLongLong());
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestProgram : public QObject
@@ -424,6 +592,7 @@ private slots:
     void initTestCase();
     void engineThatCannotStart_data();
     void engineThatCannotStart();
+    void noTemporaryFolder();
     void runLeavesNothingInHome();
     void endedBySignal_data();
     void endedBySignal();
@@ -436,6 +605,8 @@ private slots:
     void closeQuestion();
     void sessionEndSendsTwoSignals();
     void leftFoldersGoAtNextStart();
+    void endsWhileTheViewStops_data();
+    void endsWhileTheViewStops();
 };
 
 void TestProgram::initTestCase()
@@ -460,17 +631,57 @@ void TestProgram::engineThatCannotStart()
     variables.insert(QStringLiteral("QTWEBENGINEPROCESS_PATH"), helper);
     Program program(variables);
 
-    const quint32 box = XDisplay::waitForWindow(QStringLiteral("^Application Error$"), 30000);
+    const quint32 box = program.waitForWindow(QStringLiteral("^Application Error$"));
     QVERIFY2(box, "no Application Error box");
     // The box comes before the window, which is never made.
     QVERIFY(XDisplay::windows(mainWindow).isEmpty());
     QVERIFY(XDisplay::focus(box));
     QVERIFY(XDisplay::key(QStringLiteral("Return")));
-    QCOMPARE(program.waitForExit(30000), 1);
+    program.whileWorking([&] { return program.process.state() == QProcess::NotRunning; });
+    QCOMPARE(program.waitForExit(0), 1);
+}
+
+// With no folder for temporary files that others cannot swap (no TMPDIR, a
+// /tmp it cannot write to, no runtime folder and, for root, no /run either),
+// the program does not start on an unchecked one: its box says why, and
+// nothing is made.
+void TestProgram::noTemporaryFolder()
+{
+    EmptyHome home;
+    auto variables = home.variables;
+    variables.insert(QStringLiteral("TMPDIR"), QString());
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+    StandInTmp stand({home.dir.path()});
+    stand.mounts.forbidWriting(QStringLiteral("/tmp"));
+    stand.mounts.bind(QStringLiteral("/run"), QStringLiteral("/run"));
+    stand.mounts.forbidWriting(QStringLiteral("/run"));
+    const QStringList tmpBefore = stand.entries();
+    Program program(variables, {}, stand.mounts.inChild());
+
+    const quint32 box = program.waitForWindow(QStringLiteral("^Application Error$"));
+    QVERIFY2(box, "no Application Error box");
+    QVERIFY(XDisplay::windows(mainWindow).isEmpty());
+    QVERIFY(XDisplay::focus(box));
+    QVERIFY(XDisplay::key(QStringLiteral("Return")));
+    program.whileWorking([&] { return program.process.state() == QProcess::NotRunning; });
+    QCOMPARE(program.waitForExit(0), 1);
+    QCOMPARE(stand.entries(), tmpBefore);
+    const QStringList left = filesBelow(home.dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 void TestProgram::runLeavesNothingInHome()
 {
+    // Without a session bus, libdbus would have dbus-launch start one for the
+    // first program that asks, Qt's accessibility bridge say; the daemon
+    // stays on the display and writes its address into the home.
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty(),
+             "needs dbus-launch (Debian's dbus-x11), or no bus could be left behind");
+    // Whatever the program starts and leaves comes to the test as its parent.
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const auto noLongerReaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
+    const QMap<pid_t, QByteArray> childrenBefore = runningChildren();
+
     // The search service's answers come from here: the engine is pointed at
     // it as its proxy, so nothing leaves the machine.
     ScriptedServer server([](const ScriptedServer::Request &) { return Script().send(page()); });
@@ -483,9 +694,11 @@ void TestProgram::runLeavesNothingInHome()
     const QStringList qtBefore = entriesOfQtInstall();
     EmptyHome home;
     auto variables = home.variables;
-    Program program(variables, {QStringLiteral("--webEngineArgs"),
-                                QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port())});
-    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    variables.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString());
+    variables.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                     QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port()));
+    Program program(variables);
+    QVERIFY2(program.waitForWindow(mainWindow), "the window did not come");
 
     QVERIFY(loadThroughDialog(links));
 
@@ -503,8 +716,21 @@ void TestProgram::runLeavesNothingInHome()
         asked, 60000));
 
     QCOMPARE(program.closeAndWait(60000), 0);
-    const QStringList left = filesBelow(home.dir.path());
-    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+    // The engine's helpers end as their program does, a moment later; a bus
+    // daemon never would.
+    QMap<pid_t, QByteArray> left;
+    const bool allEnded = QTest::qWaitFor(
+        [&] {
+            left = runningChildren();
+            for (const pid_t pid : childrenBefore.keys())
+                left.remove(pid);
+            return left.isEmpty();
+        },
+        30000);
+    endAndReap(left.keys());
+    QVERIFY2(allEnded, ("still running: " + QByteArrayList(left.values()).join(' ')).constData());
+    const QStringList leftInHome = filesBelow(home.dir.path());
+    QVERIFY2(leftInHome.isEmpty(), qPrintable(leftInHome.join(QStringLiteral(", "))));
     QCOMPARE(entriesOfQtInstall(), qtBefore);
 }
 
@@ -529,7 +755,7 @@ void TestProgram::endedBySignal()
     QFETCH(bool, ignoredAtStart);
     EmptyHome home;
     Program program(home.variables, {}, startWith(signal, ignoredAtStart ? SIG_IGN : SIG_DFL));
-    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY2(program.waitForWindow(mainWindow), "the window did not come");
     QCOMPARE(::kill(program.pid(), signal), 0);
     int ending = signal;
     if (ignoredAtStart) {
@@ -555,7 +781,7 @@ void TestProgram::secondSignalDuringBlockedFetch()
 
     EmptyHome home;
     Program program(home.variables, {}, search.mounts.inChild(startWith(SIGINT, SIG_DFL)));
-    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY2(program.waitForWindow(mainWindow), "the window did not come");
     QVERIFY(loadThroughDialog(links));
     QVERIFY(startRunUntilAsked(search));
 
@@ -622,20 +848,55 @@ void TestProgram::temporaryFolders_data()
         << "another user's" << false << privateRun;
 }
 
-// The TMPDIR that the program handed its engine's helpers; null when there
-// is no helper yet.
-QString helpersTemporaryFolder(pid_t program)
+// The value of TMPDIR in the helper's environment, "" when it has none. The
+// engine's processes write their title over where the kernel placed the
+// environment, once they have copied it to their own memory (always, unless
+// something changed the environment first: a session bus address that the
+// engine finds missing, say). The copy is then read in the process's memory.
+QString temporaryFolderOfHelper(const QByteArray &helper)
 {
-    for (const QByteArray &child : childProcesses(program)) {
-        QFile environment(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child)));
-        if (!environment.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &variable : environment.readAll().split('\0'))
+    const QString proc = QStringLiteral("/proc/%1/").arg(QString::fromLatin1(helper));
+    QFile environment(proc + QStringLiteral("environ"));
+    if (!environment.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray placed = environment.readAll();
+    if (placed.count('\0') != placed.size()) {
+        for (const QByteArray &variable : placed.split('\0'))
             if (variable.startsWith("TMPDIR="))
                 return QFile::decodeName(variable.mid(7));
         return QStringLiteral("");
     }
-    return {};
+    QFile maps(proc + QStringLiteral("maps"));
+    QFile memory(proc + QStringLiteral("mem"));
+    if (!maps.open(QIODevice::ReadOnly) || !memory.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // Writable memory of the process's own: its heap and anonymous maps.
+        if (fields.size() < 5 || fields[1] != "rw-p" ||
+            (fields.size() > 5 && fields[5] != "[heap]"))
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        const qint64 from = range[0].toLongLong(nullptr, 16);
+        const qint64 to = range[1].toLongLong(nullptr, 16);
+        if (to - from > (qint64(64) << 20) || !memory.seek(from))
+            continue;
+        const QByteArray bytes = memory.read(to - from);
+        const qsizetype at = bytes.indexOf(QByteArrayLiteral("\0TMPDIR=/"));
+        if (at >= 0) {
+            const qsizetype value = at + 8;
+            return QFile::decodeName(bytes.mid(value, bytes.indexOf('\0', value) - value));
+        }
+    }
+    return QStringLiteral("");
+}
+
+// The TMPDIR that the program handed its engine's helpers; null when there
+// is no helper yet.
+QString helpersTemporaryFolder(pid_t program)
+{
+    const QList<QByteArray> children = childProcesses(program);
+    return children.isEmpty() ? QString() : temporaryFolderOfHelper(children.first());
 }
 
 // Run as root, as the tests here are, wherever the temporary folder is or is
@@ -704,7 +965,7 @@ void TestProgram::temporaryFolders()
 
     Program program(variables, {}, stand.mounts.inChild());
     QVERIFY2(
-        XDisplay::waitForWindow(mainWindow, 60000),
+        program.waitForWindow(mainWindow),
         qPrintable(
             QStringLiteral("the window did not come (exit code %1)").arg(program.waitForExit(0))));
     // The engine runs its helper, and not the installed one, beside which a
@@ -759,7 +1020,7 @@ void TestProgram::linkHandsNoSandboxSwitchOn()
     QVERIFY(QFile::link(variables.value(QStringLiteral("TMPDIR")), link));
     variables.insert(QStringLiteral("TMPDIR"), link);
     Program program(variables);
-    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY2(program.waitForWindow(mainWindow), "the window did not come");
 
     // The site's link label, "Сайт программы".
     QVERIFY(untilDone(
@@ -809,10 +1070,11 @@ void TestProgram::closeQuestion()
     const QString links = oneEntryLinkFile(work);
     QVERIFY(!links.isEmpty());
     EmptyHome home;
-    Program program(home.variables,
-                    {QStringLiteral("--webEngineArgs"),
-                     QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port())});
-    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    auto variables = home.variables;
+    variables.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                     QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port()));
+    Program program(variables);
+    QVERIFY2(program.waitForWindow(mainWindow), "the window did not come");
     QVERIFY2(loadAndMarkFirstEntry(links), "the entry was not loaded and marked");
 
     const auto questionCame = [] { return !XDisplay::windows(questionTitle).isEmpty(); };
@@ -864,7 +1126,7 @@ void TestProgram::sessionEndSendsTwoSignals()
 
     EmptyHome home;
     Program program(home.variables, {}, search.mounts.inChild());
-    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY2(program.waitForWindow(mainWindow), "the window did not come");
     QVERIFY(loadThroughDialog(links));
     QVERIFY(startRunUntilAsked(search));
 
@@ -892,7 +1154,7 @@ void TestProgram::leftFoldersGoAtNextStart()
         return programFolders().filter(QStringLiteral("-%1-").arg(program.pid()));
     };
     Program running(home.variables);
-    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY2(running.waitForWindow(mainWindow), "the window did not come");
     const QStringList runningFolders = foldersOf(running);
     QVERIFY2(!runningFolders.isEmpty(), qPrintable(programFolders().join(u' ')));
     {
@@ -927,6 +1189,101 @@ void TestProgram::leftFoldersGoAtNextStart()
         QCOMPARE(program->waitForEndingSignal(60000), SIGTERM);
     }
     QCOMPARE(programFolders(), QStringList());
+}
+
+void TestProgram::endsWhileTheViewStops_data()
+{
+    QTest::addColumn<bool>("signalled"); // by SIGTERM; else the window is closed
+    QTest::newRow("SIGTERM") << true;
+    QTest::newRow("window closed") << false;
+}
+
+// A run through the view begins by stopping the load the view still has,
+// and waits for the engine to tell that it stopped. The end of the program
+// asked for meanwhile ends that wait too, and the program with it, its
+// folders gone. The engine's renderer is held still, so that its word never
+// comes while the program runs.
+void TestProgram::endsWhileTheViewStops()
+{
+    QFETCH(bool, signalled);
+    SilentSearchHost search;
+    QVERIFY2(!search.address.isEmpty(), "no loopback address to listen on");
+    QTemporaryDir work;
+    const QString links = oneEntryLinkFile(work);
+    QVERIFY(!links.isEmpty());
+
+    EmptyHome home;
+    Program program(home.variables, {}, search.mounts.inChild());
+    QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
+    QVERIFY(loadThroughDialog(links));
+    // "Начать": the view shows the query's page, which goes on loading.
+    QVERIFY2(untilDone(
+                 [] {
+                     return XDisplay::click(mainWindowNow(), {272 + 37, 8 + 12});
+                 },
+                 [&] { return QTest::qWaitFor([&] { return search.showsEndlessPage(); }, 5000); },
+                 60000),
+             "the view did not show the page");
+    const QList<pid_t> renderers = renderersOf(program.pid());
+    QVERIFY(!renderers.isEmpty());
+    for (const pid_t renderer : renderers)
+        QCOMPARE(::kill(renderer, SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] {
+        for (const pid_t renderer : renderers)
+            ::kill(renderer, SIGCONT);
+    });
+
+    // "Через браузер", then "Старт автомата": the first tick names the entry
+    // in the label below the list and waits for the view to stop.
+    const QRect viaBrowser(424, 400, 17, 17), entryLabel(336, 606, 120, 13);
+    const int queriesBefore = search.queries;
+    const QByteArray unticked = windowPicture(viaBrowser);
+    const QByteArray noEntry = windowPicture(entryLabel);
+    QVERIFY(!unticked.isEmpty() && !noEntry.isEmpty());
+    QVERIFY(untilDone(
+        [] {
+            return XDisplay::click(mainWindowNow(), {424 + 8, 400 + 8});
+        },
+        [&] {
+            return QTest::qWaitFor([&] { return windowPicture(viaBrowser) != unticked; }, 2000);
+        },
+        30000));
+    QVERIFY2(untilDone(
+                 [] {
+                     return XDisplay::click(mainWindowNow(), {312 + 76, 474 + 12});
+                 },
+                 [&] {
+                     return QTest::qWaitFor([&] { return windowPicture(entryLabel) != noEntry; },
+                                            10000);
+                 },
+                 60000),
+             "the run's first tick did not come");
+    // Its own load has not begun: it waits for the view's to stop.
+    search.showsEndlessPage();
+    QCOMPARE(search.queries, queriesBefore);
+
+    QElapsedTimer ending;
+    ending.start();
+    if (signalled)
+        QCOMPARE(::kill(program.pid(), SIGTERM), 0);
+    else
+        QVERIFY(XDisplay::requestClose(mainWindowNow()));
+    // The renderer may answer now: a program that no longer looks at its
+    // events would not see it.
+    for (const pid_t renderer : renderers)
+        ::kill(renderer, SIGCONT);
+    if (signalled)
+        QCOMPARE(program.waitForEndingSignal(30000), SIGTERM);
+    else
+        QCOMPARE(program.waitForExit(30000), 0);
+    qInfo("ended %lld ms after it was asked to", qint64(ending.elapsed()));
+    // The program's temporary folders are gone. A session bus that the
+    // display's libraries may start for the user leaves its own traces in
+    // the home and an empty folder in the runtime folder.
+    const QString tmp = home.variables.value(QStringLiteral("TMPDIR"));
+    QCOMPARE(entriesOf(tmp), QStringList());
+    const QStringList left = filesBelow(home.variables.value(QStringLiteral("XDG_RUNTIME_DIR")));
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

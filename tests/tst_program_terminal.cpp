@@ -7,6 +7,7 @@
 // print nothing unless QT_LOGGING_RULES asks for Qt's messages.
 #include "support/program_window.h"
 #include "support/scripted_server.h"
+#include "support/test_pki.h"
 #include "support/x_display.h"
 
 #include <QDirIterator>
@@ -103,6 +104,15 @@ void TestProgramTerminal::arguments_data()
         << QStringList{"-platform", "offscreen"} << 2 << "^$" << refused("-platform");
     QTest::newRow("--help, then something else")
         << QStringList{"--help", "-x"} << 2 << "^$" << refused("-x");
+    // The engine takes its switches from QTWEBENGINE_CHROMIUM_FLAGS.
+    QTest::newRow("the engine's --webEngineArgs")
+        << QStringList{"--webEngineArgs", "--proxy-server=127.0.0.1:9"} << 2 << "^$"
+        << refused("--webEngineArgs");
+    // Qt's platform plugin would abort with a core.
+    QTest::newRow("none, and no display")
+        << QStringList{} << 1 << "^$"
+        << QByteArray("pelmik: для работы Pelmik нужен графический сеанс, а не задана ни "
+                      "переменная DISPLAY, ни WAYLAND_DISPLAY\n");
 }
 
 // Without a display: a program that went on to make its window would fail
@@ -134,18 +144,23 @@ void TestProgramTerminal::arguments()
 
 void TestProgramTerminal::quietStartAndEnd_data()
 {
-    QTest::addColumn<bool>("page");       // a page is shown in the browser view
+    QTest::addColumn<QString>("page");    // shown in the browser view: "", "scripts", "untrusted"
     QTest::addColumn<QString>("rules");   // QT_LOGGING_RULES; null: not set
     QTest::addColumn<QByteArray>("said"); // in the error output; empty: nothing at all
 
-    QTest::newRow("a normal start and end") << false << QString() << QByteArray();
-    QTest::newRow("a page whose scripts write to the console") << true << QString() << QByteArray();
+    QTest::newRow("a normal start and end") << QString() << QString() << QByteArray();
+    QTest::newRow("a page whose scripts write to the console")
+        << QStringLiteral("scripts") << QString() << QByteArray();
+    // The engine's certificate check fails, and the view shows why.
+    QTest::newRow("a page over HTTPS whose certificate nobody trusts")
+        << QStringLiteral("untrusted") << QString() << QByteArray();
     // What the engine says of its set-up at every start, asked for.
     QTest::newRow("QT_LOGGING_RULES turns Qt's messages back on")
-        << false << QStringLiteral("qt.webenginecontext.info=true")
+        << QString() << QStringLiteral("qt.webenginecontext.info=true")
         << QByteArray("qt.webenginecontext:");
     QTest::newRow("QT_LOGGING_RULES turns the page's messages back on")
-        << true << QStringLiteral("js=true") << QByteArray("js: a script's error");
+        << QStringLiteral("scripts") << QStringLiteral("js=true")
+        << QByteArray("js: a script's error");
 }
 
 // The window comes, the engine starts, maybe a page is shown, and the window
@@ -153,18 +168,30 @@ void TestProgramTerminal::quietStartAndEnd_data()
 // terminal nothing.
 void TestProgramTerminal::quietStartAndEnd()
 {
-    QFETCH(bool, page);
+    QFETCH(QString, page);
     QFETCH(QString, rules);
     QFETCH(QByteArray, said);
 
     // The search service's answers come from here: the engine is pointed at
-    // it as its proxy, so nothing leaves the machine.
-    ScriptedServer server([](const ScriptedServer::Request &) {
-        const QByteArray body = "<html><body><p>hghltd</p><script>console.log('a script says');"
-                                "console.error(\"a script's error\");</script></body></html>";
-        return Script().send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    });
+    // it as its proxy, so nothing leaves the machine. For "untrusted" it
+    // sends the view on to HTTPS, where the tunnel's far end shows a
+    // certificate that signed itself.
+    const bool untrusted = page == QStringLiteral("untrusted");
+    TestPki pki;
+    ScriptedServer server(
+        [untrusted](const ScriptedServer::Request &request) {
+            if (request.head.startsWith("CONNECT "))
+                return Script().send("HTTP/1.1 200 Connection established\r\n\r\n").startTls();
+            if (untrusted)
+                return Script().send("HTTP/1.1 302 Found\r\nLocation: "
+                                     "https://yandex.ru/yandsearch?text=site.example\r\n"
+                                     "Content-Length: 0\r\n\r\n");
+            const QByteArray body = "<html><body><p>hghltd</p><script>console.log('a script says');"
+                                    "console.error(\"a script's error\");</script></body></html>";
+            return Script().send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        },
+        pki.issue({"yandex.ru"}, {}, TestPki::SelfSigned), false);
     QTemporaryDir home;
     const QString links = home.filePath(QStringLiteral("links.txt"));
     {
@@ -175,11 +202,15 @@ void TestProgramTerminal::quietStartAndEnd()
     QProcessEnvironment env = freshEnvironment(home);
     if (!rules.isNull())
         env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    // With a switch that holds blanks, in double quotes: the program's own
+    // switches (the sandbox off for root) must still join them.
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+               QStringLiteral("--proxy-server=127.0.0.1:%1 "
+                              "\"--host-resolver-rules=MAP unused.example 127.0.0.1:9\"")
+                   .arg(server.port()));
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(qEnvironmentVariable("PELMIK_BINARY"),
-                  {QStringLiteral("--webEngineArgs"),
-                   QStringLiteral("--proxy-server=127.0.0.1:%1").arg(server.port())});
+    program.start(qEnvironmentVariable("PELMIK_BINARY"));
     const auto kill = qScopeGuard([&] {
         if (program.state() != QProcess::NotRunning) {
             program.kill();
@@ -189,7 +220,21 @@ void TestProgramTerminal::quietStartAndEnd()
     QVERIFY2(XDisplay::waitForWindow(mainWindow, 60000), "the window did not come");
     QVERIFY2(QTest::qWaitFor([&] { return !helperPrograms(program.processId()).isEmpty(); }, 30000),
              "the browser engine did not start");
-    if (page) {
+    if (untrusted) {
+        // The tunnel's connection ends once the engine has refused what it
+        // was shown.
+        const auto tunnel = [&] {
+            for (const ScriptedServer::Request &r : server.requests())
+                if (r.head.startsWith("CONNECT "))
+                    return r.connection;
+            return -1;
+        };
+        QVERIFY(showFirstQuery(links, [&] { return tunnel() >= 0; }));
+        QVERIFY2(server.waitForClosed(tunnel(), 30000), "the engine kept the tunnel");
+        for (const ScriptedServer::Request &r : server.requests())
+            QVERIFY2(!r.head.startsWith("GET /"), "a request came through the tunnel");
+        QTest::qWait(2000);
+    } else if (!page.isEmpty()) {
         QVERIFY(showFirstQuery(links, [&] { return !server.requests().isEmpty(); }));
         // Time for the page's scripts to run.
         QTest::qWait(2000);

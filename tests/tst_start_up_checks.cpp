@@ -173,6 +173,8 @@ private slots:
     void folderOnTheWay();
     void folderForAUser_data();
     void folderForAUser();
+    void temporaryFolderForAUser_data();
+    void temporaryFolderForAUser();
     void leftFolders_data();
     void leftFolders();
 
@@ -352,6 +354,127 @@ void TestStartUpChecks::folderForAUser()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), safe ? 0 : 1);
+}
+
+void TestStartUpChecks::temporaryFolderForAUser_data()
+{
+    // How /tmp is for the user: "usable" (root's, sticky, as on every
+    // system), "open" (all may write, not sticky).
+    QTest::addColumn<QString>("tmp");
+    // A folder as "OWNER MODE" (octal; OWNER "user" or a uid), or null for
+    // none: TMPDIR, XDG_RUNTIME_DIR, and /run/user/UID.
+    QTest::addColumn<QString>("tmpdir");
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("runUser");
+    // The folder chosen: "TMPDIR", "/tmp", "XDG_RUNTIME_DIR", "/run/user", or
+    // empty for none.
+    QTest::addColumn<QString>("chosen");
+
+    const QString own = QStringLiteral("user 700");
+    QTest::newRow("TMPDIR the user's") << "usable" << own << own << QString() << "TMPDIR";
+    QTest::newRow("TMPDIR not set") << "usable" << QString() << own << QString() << "/tmp";
+    QTest::newRow("no /tmp fit for it: the runtime folder")
+        << "open" << QString() << own << own << "XDG_RUNTIME_DIR";
+    QTest::newRow("no /tmp, TMPDIR another user's: the runtime folder")
+        << "open"
+        << "1234 700" << own << QString() << "XDG_RUNTIME_DIR";
+    QTest::newRow("no /tmp, XDG_RUNTIME_DIR not set: the user's folder in /run/user")
+        << "open" << QString() << QString() << own << "/run/user";
+    QTest::newRow("no /tmp, XDG_RUNTIME_DIR others may read: /run/user")
+        << "open" << QString() << "user 755" << own << "/run/user";
+    QTest::newRow("no /tmp, XDG_RUNTIME_DIR others may read, no /run/user")
+        << "open" << QString() << "user 755" << QString() << "";
+    QTest::newRow("no /tmp, XDG_RUNTIME_DIR another user's")
+        << "open" << QString() << "1234 700" << QString() << "";
+    QTest::newRow("no /tmp, XDG_RUNTIME_DIR root's and sticky, as /tmp")
+        << "open" << QString() << "0 1777" << QString() << "";
+    QTest::newRow("no /tmp, no runtime folder")
+        << "open" << QString() << QString() << QString() << "";
+}
+
+// A user other than root never falls back on a /tmp that was not checked:
+// the user's own private runtime folder comes next, and then none. The
+// check runs in a child with a /tmp and a /run of its own that has become
+// that user.
+void TestStartUpChecks::temporaryFolderForAUser()
+{
+    QFETCH(QString, tmp);
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, runtime);
+    QFETCH(QString, runUser);
+    QFETCH(QString, chosen);
+    const uid_t user = 65534;
+    const QByteArray tmpMode = tmp == QStringLiteral("usable") ? "mode=1777" : "mode=0777";
+    // Each folder as the child makes it, worked out here: the child runs
+    // only what is safe after fork() in a process with threads.
+    struct Made {
+        QByteArray path;
+        bool made;
+        uid_t owner;
+        mode_t mode;
+    };
+    QList<Made> folders;
+    const QList<QPair<QByteArray, QString>> wanted = {
+        {"/run/test-tmpdir", tmpdir},
+        {"/run/test-runtime", runtime},
+        {"/run/user/" + QByteArray::number(user), runUser}};
+    for (const auto &[path, how] : wanted) {
+        const QStringList parts = how.split(u' ');
+        folders.append({path, !how.isNull(),
+                        parts[0] == QStringLiteral("user") ? user : parts[0].toUInt(),
+                        parts.size() > 1 ? mode_t(parts[1].toUInt(nullptr, 8)) : 0});
+    }
+
+    int answer[2];
+    QCOMPARE(::pipe2(answer, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(answer[0]);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, tmpMode.constData()) != 0 ||
+            ::mount("tmpfs", "/run", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0 ||
+            ::mkdir("/run/user", 0755) != 0)
+            ::_exit(3);
+        for (const Made &folder : folders)
+            if (folder.made && (::mkdir(folder.path.constData(), 0700) != 0 ||
+                                ::chown(folder.path.constData(), folder.owner, folder.owner) != 0 ||
+                                ::chmod(folder.path.constData(), folder.mode) != 0))
+                ::_exit(4);
+        ::unsetenv("TMPDIR");
+        ::unsetenv("XDG_RUNTIME_DIR");
+        if (folders[0].made)
+            ::setenv("TMPDIR", folders[0].path.constData(), 1);
+        if (folders[1].made)
+            ::setenv("XDG_RUNTIME_DIR", folders[1].path.constData(), 1);
+        if (::setgid(user) != 0 || ::setuid(user) != 0)
+            ::_exit(2);
+        const QByteArray found = QFile::encodeName(checkedTemporaryFolder());
+        ::_exit(::write(answer[1], found.constData(), size_t(found.size())) == found.size() ? 0
+                                                                                            : 5);
+    }
+    ::close(answer[1]);
+    QByteArray found;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+        found.append(buffer, got);
+    ::close(answer[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    QByteArray expected;
+    if (chosen == QStringLiteral("TMPDIR"))
+        expected = folders[0].path;
+    else if (chosen == QStringLiteral("XDG_RUNTIME_DIR"))
+        expected = folders[1].path;
+    else if (chosen == QStringLiteral("/run/user"))
+        expected = folders[2].path;
+    else
+        expected = chosen.toUtf8();
+    QCOMPARE(found, expected);
 }
 
 void TestStartUpChecks::leftFolders_data()

@@ -117,6 +117,8 @@ private slots:
     void flatControlsHaveOnePixelLine();
     void emptyListButtons();
     void loadFailureKeepsList();
+    void replacingTheListAsks_data();
+    void replacingTheListAsks();
     void foreignFailuresStayInTheHandler_data();
     void foreignFailuresStayInTheHandler();
     void markBadWithoutSelection();
@@ -414,11 +416,81 @@ void TestWindow::loadFailureKeepsList()
     QCOMPARE(f.form->links().count(), 2);
     f.form->links().setBad(1);
 
+    f.prompts.discardAnswers.enqueue(true);
     f.prompts.openAnswers.enqueue(dir.filePath(QStringLiteral("missing.txt")));
     controlsOf(f.form).BitBtn1->click();
     QCOMPARE(f.prompts.errors, QStringList{QStringLiteral("File not found")});
     QCOMPARE(f.form->links().count(), 2);
     QVERIFY(f.form->links().isBad(1));
+}
+
+void TestWindow::replacingTheListAsks_data()
+{
+    QTest::addColumn<QString>("marks");  // what the list holds before
+    QTest::addColumn<QString>("action"); // "load" or "clear"
+    QTest::addColumn<bool>("yes");       // the answer, when asked
+    QTest::addColumn<int>("asked");      // the unexported marks named; -1: no question
+
+    for (const QString &action : {QStringLiteral("load"), QStringLiteral("clear")}) {
+        const QByteArray a = action.toLatin1();
+        QTest::addRow("%s, nothing marked", a.data()) << "none" << action << false << -1;
+        QTest::addRow("%s, marks exported", a.data()) << "exported" << action << false << -1;
+        QTest::addRow("%s, ticks, \"Нет\"", a.data()) << "ticks" << action << false << 2;
+        QTest::addRow("%s, ticks, \"Да\"", a.data()) << "ticks" << action << true << 2;
+        QTest::addRow("%s, third state, \"Да\"", a.data()) << "unjudged" << action << true << 1;
+    }
+}
+
+// Load and Clear drop every mark: one that no export holds is asked about
+// first, as closing asks; "Нет" changes nothing, the file dialog included.
+void TestWindow::replacingTheListAsks()
+{
+    QFETCH(QString, marks);
+    QFETCH(QString, action);
+    QFETCH(bool, yes);
+    QFETCH(int, asked);
+
+    Fixture f;
+    QTemporaryDir dir;
+    f.load("a.example\nb.example\nc.example\n", dir);
+    LinkList &links = f.form->links();
+    if (marks == "ticks" || marks == "exported") {
+        links.setBad(0);
+        links.setBad(2);
+    } else if (marks == "unjudged") {
+        links.setUnjudged(1);
+    }
+    if (marks == "exported") {
+        f.prompts.saveAnswers.enqueue(dir.filePath(QStringLiteral("bad.txt")));
+        controlsOf(f.form).Button6->click();
+    }
+    f.prompts.discardAnswers.enqueue(yes);
+    const QString next = dir.filePath(QStringLiteral("next.txt"));
+    QFile file(next);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("d.example\n");
+    file.close();
+    f.prompts.openAnswers.enqueue(next);
+    const qsizetype openedBefore = f.prompts.openCalls.size();
+    if (action == "load")
+        controlsOf(f.form).BitBtn1->click();
+    else
+        controlsOf(f.form).Button4->click();
+
+    using Question = ScriptedPrompts::DiscardQuestion;
+    const QList<Question> expected =
+        asked < 0 ? QList<Question>() : QList<Question>{Question{asked, false}};
+    QCOMPARE(f.prompts.discardQuestions, expected);
+    const bool replaced = asked < 0 || yes;
+    QCOMPARE(f.prompts.openCalls.size() - openedBefore, action == "load" && replaced ? 1 : 0);
+    if (!replaced) {
+        QCOMPARE(links.count(), 3);
+        QCOMPARE(links.unexportedMarks(), asked);
+    } else {
+        QCOMPARE(links.count(), action == "load" ? 1 : 0);
+        QCOMPARE(links.unexportedMarks(), 0);
+    }
+    QVERIFY(f.prompts.errors.isEmpty());
 }
 
 void TestWindow::foreignFailuresStayInTheHandler_data()

@@ -102,6 +102,8 @@ private slots:
     void errorBoxShowsPlainText();
     void closeQuestion_data();
     void closeQuestion();
+    void discardQuestion_data();
+    void discardQuestion();
 
 private:
     const QStringList filters{QStringLiteral("txt (*.txt)"), QStringLiteral("php (*.php)")};
@@ -366,6 +368,54 @@ void TestWindowPrompts::closeQuestion()
     QCOMPARE(no, QStringLiteral("Нет"));
     // Return goes to the button that has the focus: the one that keeps.
     QCOMPARE(focused, no);
+}
+
+void TestWindowPrompts::discardQuestion_data()
+{
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("key"); // 0: the "Да" button clicked
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("goesOn");
+
+    const QString lost = QStringLiteral("Не выгружено отметок: 7.\nОни будут потеряны.");
+    const QString run = QStringLiteral("Идёт автопроверка. Она будет остановлена.");
+    const QString next = QStringLiteral("Продолжить?");
+    QTest::newRow("marks, Return at once keeps them")
+        << 7 << false << int(Qt::Key_Return) << lost + u'\n' + next << false;
+    QTest::newRow("a run, Escape keeps it")
+        << 0 << true << int(Qt::Key_Escape) << run + u'\n' + next << false;
+    QTest::newRow("both, \"Да\" goes on")
+        << 7 << true << 0 << lost + u'\n' + run + u'\n' + next << true;
+}
+
+// The question before a Load or a Clear, in the close question's style.
+void TestWindowPrompts::discardQuestion()
+{
+    QFETCH(int, marks);
+    QFETCH(bool, running);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, goesOn);
+    QWidget owner;
+    WindowPrompts prompts(&owner);
+    QString caption, shown, focused;
+    User user([&] {
+        QMessageBox *box = waitForModal<QMessageBox>();
+        QVERIFY(box);
+        caption = box->windowTitle();
+        shown = box->text();
+        if (QApplication::focusWidget())
+            focused = QApplication::focusWidget()->property("text").toString();
+        if (key == 0)
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    });
+    QCOMPARE(prompts.confirmDiscard(marks, running), goesOn);
+    QCOMPARE(caption, applicationTitle());
+    QCOMPARE(shown, text);
+    QCOMPARE(focused, QStringLiteral("Нет"));
 }
 
 QTEST_MAIN(TestWindowPrompts)

@@ -9,6 +9,9 @@
 #include "app/unit1.h"
 #include "app/web_browser.h"
 #include "app/window_auto_run_view.h"
+#include "check/auto_run.h"
+#include "check/manual_check.h"
+#include "check/query_url.h"
 #include "linklist/link_list.h"
 #include "support/form_controls.h"
 #include "support/scripted_prompts.h"
@@ -133,6 +136,9 @@ class TestWindowReal : public QObject
 private slots:
     void tabWalk_data();
     void tabWalk();
+    void captchaSolvedThroughTheProxy();
+    void markOnlyWhatTheViewShows_data();
+    void markOnlyWhatTheViewShows();
     void manualCheckKeys_data();
     void manualCheckKeys();
     void emptyViewShowsFocus();
@@ -189,6 +195,112 @@ void TestWindowReal::tabWalk()
 
 // F3 presses "Далее" and F4 "Пометить плохую" wherever the focus is, a
 // text field of the page in the view included; the focus stays there.
+// The service ties a captcha to the address that asks: one the HTTP run met
+// through the proxy is opened in the view through the same proxy, whose login
+// answers the proxy's 407.
+void TestWindowReal::captchaSolvedThroughTheProxy()
+{
+    const QByteArray captcha = "http://yandex.ru/showcaptcha?retpath=x";
+    const QByteArray credentials =
+        "Proxy-Authorization: Basic " + QByteArray("user:secret").toBase64();
+    ScriptedServer proxy([&](const ScriptedServer::Request &r) {
+        if (!r.head.startsWith("GET " + captcha))
+            return Script().send("HTTP/1.1 302 Found\r\nLocation: " + captcha +
+                                 "\r\nContent-Length: 0\r\n\r\n");
+        if (!r.head.contains(credentials))
+            return Script().send("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                 "Proxy-Authenticate: Basic realm=\"proxy\"\r\n"
+                                 "Content-Length: 0\r\n\r\n");
+        const QByteArray body = "<html><body><form action=\"/checkcaptcha\">"
+                                "<input name=\"rep\"></form></body></html>";
+        return Script().send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    });
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    ScriptedPrompts prompts;
+    TForm1 w(&prompts);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(w).WebBrowser1);
+    QVERIFY(browser);
+    w.links().append("a.example");
+    controlsOf(w).CheckBox1->setChecked(true);
+    controlsOf(w).LabeledEdit2->setText(QStringLiteral("127.0.0.1"));
+    controlsOf(w).LabeledEdit3->setText(QString::number(proxy.port()));
+    controlsOf(w).CheckBox2->setChecked(true);
+    controlsOf(w).LabeledEdit4->setText(QStringLiteral("user"));
+    controlsOf(w).LabeledEdit5->setText(QStringLiteral("secret"));
+    controlsOf(w).LabeledEdit1->setText(QStringLiteral("10"));
+    QVERIFY(showActive(w));
+
+    QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
+    controlsOf(w).Button7->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.autoRun().waitingOnCaptcha(), 20000);
+    QVERIFY(loaded.wait(60000));
+    QVERIFY(loaded.first().first().toBool());
+
+    QList<QByteArray> viewRequests;
+    for (const ScriptedServer::Request &r : proxy.requests())
+        if (r.head.startsWith("GET " + captcha))
+            viewRequests << r.head;
+    QVERIFY2(viewRequests.size() >= 2, "the view's request did not reach the proxy");
+    QVERIFY(!viewRequests.first().contains("Proxy-Authorization"));
+    QVERIFY(viewRequests.last().contains(credentials));
+    qInfo().noquote() << "the view's requests at the proxy:\n" +
+                             viewRequests.join("\n").replace("\r", "");
+    QCOMPARE(prompts.errors, QStringList());
+}
+
+// F4 seconds after F3 marks from the page in sight, which may no longer be
+// the entry's: a tick of the run through the view or a link the user
+// followed replaced it. Then nothing is marked and a box says why.
+void TestWindowReal::markOnlyWhatTheViewShows_data()
+{
+    QTest::addColumn<QString>("then"); // what replaces the entry's page
+    QTest::newRow("a link followed in the page") << QStringLiteral("link");
+    QTest::newRow("another entry's query, as the run loads it") << QStringLiteral("query");
+}
+
+void TestWindowReal::markOnlyWhatTheViewShows()
+{
+    QFETCH(QString, then);
+    ScriptedServer server(
+        [](const ScriptedServer::Request &) { return Script().send(pageWithField()); });
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
+    ScriptedPrompts prompts;
+    TForm1 w(&prompts);
+    auto *browser = qobject_cast<WebBrowser *>(controlsOf(w).WebBrowser1);
+    QVERIFY(browser);
+    w.links().append("a.example");
+    w.links().append("b.example");
+    QVERIFY(showActive(w));
+
+    const auto press = [&w](Qt::Key key) {
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &w, key);
+    };
+    QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);
+    press(Qt::Key_F3);
+    QVERIFY(loaded.wait(60000));
+    QCOMPARE(w.links().itemIndex(), 0);
+    loaded.clear();
+    if (then == "link")
+        runScript(browser->page(), QStringLiteral("location.href = 'http://elsewhere.example/'"));
+    else
+        browser->navigate(MakeQueryUrl("b.example"));
+    QVERIFY(loaded.wait(60000));
+
+    press(Qt::Key_F4);
+    QCOMPARE(w.links().isBad(0), false);
+    QCOMPARE(prompts.errors, QStringList{ManualCheck::NotShownMessage});
+
+    // Shown again, the entry is marked.
+    prompts.errors.clear();
+    controlsOf(w).Button2->click();
+    press(Qt::Key_F4);
+    QCOMPARE(w.links().isBad(0), true);
+    QCOMPARE(prompts.errors, QStringList());
+}
+
 void TestWindowReal::manualCheckKeys_data()
 {
     QTest::addColumn<QString>("focusAt");

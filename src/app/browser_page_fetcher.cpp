@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QScopeGuard>
@@ -43,16 +44,31 @@ bool isAborted(const QWebEngineLoadingInfo &info)
            info.errorCode() == -3;
 }
 
+// Whether the view's address is still that of the document the load ended
+// on. Its query and fragment may differ: a results page's own script may
+// rewrite them in place, which loads nothing.
+bool sameDocumentAddress(const QUrl &shown, const QUrl &loaded)
+{
+    const auto document = QUrl::RemoveQuery | QUrl::RemoveFragment;
+    return shown.adjusted(document) == loaded.adjusted(document);
+}
+
 } // namespace
 
 // One fetch's state. The engine answers toHtml() whenever it is done, maybe
 // after the fetch gave up: the callback holds this, not the fetch's stack.
 struct BrowserPageFetcher::Wait {
-    enum class End { None, Done, Cancelled, Interrupted, TimedOut };
+    enum class End { None, Done, Cancelled, Interrupted, TimedOut, Quitting };
 
     QEventLoop loop;
     End end = End::None;
-    // The load has succeeded or failed.
+    // A step of the fetch's own woke the loop; anything else that ends it
+    // is the program ending.
+    bool woken = false;
+    // The fetch's load has been asked for, has begun, and has ended as a
+    // success or a failure.
+    bool requested = false;
+    bool started = false;
     bool ended = false;
     bool loaded = false;
     QUrl finalAddress;
@@ -65,6 +81,30 @@ struct BrowserPageFetcher::Wait {
             return;
         end = how;
         loop.quit();
+    }
+
+    void wake()
+    {
+        woken = true;
+        loop.quit();
+    }
+
+    // Runs the loop until a step of the fetch wakes it or the fetch ends.
+    // Once the program is ending, every event loop returns at once, and
+    // would do so for ever: that ends the fetch instead.
+    void spin()
+    {
+        if (end != End::None)
+            return;
+        if (!woken) {
+            if (QCoreApplication::closingDown())
+                finish(End::Quitting);
+            else
+                loop.exec();
+            if (!woken)
+                finish(End::Quitting);
+        }
+        woken = false;
     }
 };
 
@@ -102,6 +142,13 @@ void BrowserPageFetcher::applyProxy(const ProxyParams &proxy, Wait &wait)
     announceProxy(wait);
 }
 
+void BrowserPageFetcher::useProxy(const ProxyParams &proxy)
+{
+    // Not a fetch: the announcement's own bound ends the wait.
+    Wait wait;
+    applyProxy(proxy, wait);
+}
+
 // The engine looks at the application proxy only when a request asks which
 // proxy to use, and the answer counts from the requests after it on: the
 // first load after a change would still go the old way, the query uncovered.
@@ -119,12 +166,12 @@ void BrowserPageFetcher::announceProxy(Wait &wait)
     // this wait as they end the load's.
     QTimer enough;
     enough.setSingleShot(true);
-    connect(&enough, &QTimer::timeout, &wait.loop, &QEventLoop::quit);
+    connect(&enough, &QTimer::timeout, &listener, [&wait] { wait.wake(); });
     connect(&listener, &QTcpServer::newConnection, &enough, [&enough] { enough.start(SettleMs); });
     enough.start(AnnounceWaitMs);
     asker.load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(listener.serverPort())));
-    if (wait.end == Wait::End::None)
-        wait.loop.exec();
+    while (enough.isActive() && wait.end == Wait::End::None)
+        wait.spin();
 }
 
 // Only the proxy the run applied is answered, and only with its own fields;
@@ -153,19 +200,19 @@ void BrowserPageFetcher::settle(Wait &wait)
     QObject listening;
     connect(page, &QWebEnginePage::loadingChanged, &listening, [&wait, page] {
         if (!page->isLoading())
-            wait.loop.quit();
+            wait.wake();
     });
     page->triggerAction(QWebEnginePage::Stop);
     while (page->isLoading() && wait.end == Wait::End::None)
-        wait.loop.exec();
+        wait.spin();
     if (wait.end != Wait::End::None)
         await(wait);
 }
 
 void BrowserPageFetcher::await(Wait &wait)
 {
-    if (wait.end == Wait::End::None)
-        wait.loop.exec();
+    while (wait.end == Wait::End::None)
+        wait.spin();
     const Wait::End end = std::exchange(wait.end, Wait::End::None);
     switch (end) {
     case Wait::End::Done:
@@ -177,7 +224,8 @@ void BrowserPageFetcher::await(Wait &wait)
         m_browser.page()->triggerAction(QWebEnginePage::Stop);
         throw ESocketError::timedOut();
     case Wait::End::Cancelled:
-    case Wait::End::None: // the program is ending: every loop was told to
+    case Wait::End::Quitting:
+    case Wait::End::None:
         m_browser.page()->triggerAction(QWebEnginePage::Stop);
         throw Exception(Interrupted);
     }
@@ -210,13 +258,36 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
         await(*wait);
     settle(*wait);
 
-    // A stop or an abort is never this load's end but the engine's word on
-    // one it gave up: this load's end is the first success or failure.
+    // From here on the view's loads are this fetch's: its own, which a
+    // server's redirect continues, and nothing else. Any other load (a
+    // search the user sends from the page shown, a page's script or form)
+    // ends the fetch, for the page that comes then is not the one asked for.
+    // The engine names each document its main frame asks for; it may tell
+    // of a load that takes another's place without an end of the one it
+    // replaced, or a start of its own.
+    connect(&m_browser, &WebBrowser::documentRequested, &listening,
+            [w = wait.get()](const QUrl &, QWebEnginePage::NavigationType type) {
+                if (type == QWebEnginePage::NavigationTypeRedirect && w->requested)
+                    return;
+                if (!std::exchange(w->requested, true) &&
+                    type == QWebEnginePage::NavigationTypeTyped)
+                    return;
+                w->finish(Wait::End::Interrupted);
+            });
+    // What the engine does tell: a load ending as stopped or aborted, or a
+    // second one beginning.
     connect(page, &QWebEnginePage::loadingChanged, &listening,
             [w = wait.get()](const QWebEngineLoadingInfo &info) {
-                if (w->ended || info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
-                    info.status() == QWebEngineLoadingInfo::LoadStoppedStatus || isAborted(info))
+                if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                    if (std::exchange(w->started, true))
+                        w->finish(Wait::End::Interrupted);
                     return;
+                }
+                if (w->ended || info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ||
+                    isAborted(info)) {
+                    w->finish(Wait::End::Interrupted);
+                    return;
+                }
                 w->ended = true;
                 w->finalAddress = info.url();
                 w->loaded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
@@ -234,10 +305,17 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
     page->load(target);
     await(*wait);
 
+    // Only the service's own hosts answer for it, and a query asked over TLS
+    // is answered over TLS: a plain hop on the way could have been forged by
+    // anyone on the path.
+    const QUrl &endedAt = wait->finalAddress;
+    if (!isServiceHost(endedAt) ||
+        (target.scheme() == QLatin1String("https") && endedAt.scheme() != QLatin1String("https")))
+        throw Exception(Redirected + clippedDisplayText(endedAt.toEncoded()));
     // A captcha is told by where the load ended, whether or not its page
     // came: the view shows it either way.
-    if (isCaptchaAddress(wait->finalAddress))
-        throw CaptchaRequired(wait->finalAddress.toEncoded());
+    if (isCaptchaAddress(endedAt))
+        throw CaptchaRequired(endedAt.toEncoded());
     if (!wait->loaded)
         throw Exception(NotLoaded + wait->failure);
 
@@ -246,6 +324,11 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
         wait->finish(Wait::End::Done);
     });
     await(*wait);
+    // The engine tells of a load's start only from the event loop, after it
+    // has begun: one begun before the document was serialised shows in the
+    // page's state and its address, and the document may be the new one.
+    if (page->isLoading() || !sameDocumentAddress(page->url(), endedAt))
+        throw Exception(Interrupted);
     const QByteArray html = wait->html.value_or(QString()).toUtf8();
     // The engine serialises a document that is gone as nothing at all: no
     // answer of the service's, and no word on the entry.
@@ -253,10 +336,10 @@ QByteArray BrowserPageFetcher::fetch(const QByteArray &url, const ProxyParams &p
         throw Exception(EmptyDocument);
 
     if (isCaptchaPage(html))
-        throw CaptchaRequired(wait->finalAddress.toEncoded());
-    if (!isResultsPath(wait->finalAddress.path(QUrl::FullyEncoded).toUtf8()))
-        throw Exception(Redirected + clippedDisplayText(wait->finalAddress.toEncoded()));
-    m_pageAddress = wait->finalAddress.toEncoded();
+        throw CaptchaRequired(endedAt.toEncoded());
+    if (!isResultsPath(endedAt.path(QUrl::FullyEncoded).toUtf8()))
+        throw Exception(Redirected + clippedDisplayText(endedAt.toEncoded()));
+    m_pageAddress = endedAt.toEncoded();
     return html;
 }
 

@@ -44,8 +44,6 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     bool wantHelp = false;
     bool wantVersion = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--webEngineArgs") == 0)
-            break;
         if (std::strcmp(argv[i], "--help") == 0) {
             wantHelp = true;
         } else if (std::strcmp(argv[i], "--version") == 0) {

@@ -5,6 +5,7 @@
 
 #include "app/left_folders.h"
 #include "app/temporary_folder.h"
+#include "runtime/errors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,9 +35,10 @@ NoTraces::NoTraces()
     // Qt and the engine's helpers take the folder from here, as checked:
     // not the link the user's TMPDIR may be, which could point elsewhere by
     // the time they look. Without a folder, nothing of the program's is made.
-    if (temporary.isEmpty())
+    if (temporary.isEmpty()) {
         qunsetenv(temporaryVariable);
-    else
+        m_withoutFolder = true;
+    } else
         qputenv(temporaryVariable, QFile::encodeName(temporary));
 
     removeLeftFolders({temporary, checkedFolder(runtimeFolder), QStringLiteral("/run")});
@@ -131,6 +133,18 @@ bool NoTraces::placeEngineHelper(const QString &helper, const QString &folder)
     qputenv(helperVariable, QFile::encodeName(copy));
     m_movedHelper = true;
     return true;
+}
+
+void NoTraces::requireTemporaryFolder() const
+{
+    if (m_withoutFolder)
+        throw Exception(
+            QStringLiteral(
+                "Pelmik не может начать работу: нет папки для временных файлов, которую не "
+                "могут подменить другие пользователи. Подходят TMPDIR или /tmp, если это ваша "
+                "папка или папка root, в которую другие не пишут (или с битом sticky, как у "
+                "/tmp), и ваша папка XDG_RUNTIME_DIR (/run/user/%1) с правами 700.")
+                .arg(::geteuid()));
 }
 
 void NoTraces::engineStarted() const

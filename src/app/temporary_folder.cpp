@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringList>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,10 +65,30 @@ QString checkedFolder(const QString &folder)
     return QFile::decodeName(path);
 }
 
+QString checkedRuntimeFolder()
+{
+    const uid_t user = ::geteuid();
+    QStringList candidates{QStringLiteral("/run/user/%1").arg(user)};
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        candidates.prepend(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    for (const QString &candidate : candidates) {
+        const QString folder = checkedFolder(candidate);
+        struct stat info = {};
+        if (!folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0 &&
+            info.st_uid == user && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+            return folder;
+    }
+    return {};
+}
+
 QString checkedTemporaryFolder()
 {
-    const QString fromVariable = checkedFolder(qEnvironmentVariable("TMPDIR"));
-    return fromVariable.isEmpty() ? checkedFolder(QStringLiteral("/tmp")) : fromVariable;
+    QString folder = checkedFolder(qEnvironmentVariable("TMPDIR"));
+    if (folder.isEmpty())
+        folder = checkedFolder(QStringLiteral("/tmp"));
+    if (folder.isEmpty() && ::geteuid() != 0)
+        folder = checkedRuntimeFolder();
+    return folder;
 }
 
 } // namespace pelmik

@@ -24,9 +24,11 @@
 #include "runtime/interval_timer.h"
 #include "runtime/random.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -117,15 +119,20 @@ TForm1::TForm1(Prompts *prompts, BrowserFactory browserFactory, QWidget *parent)
 
     m_files = std::make_unique<ListFiles>(*m_links, *m_prompts);
     m_manual = std::make_unique<ManualCheck>(*m_links, *WebBrowser1);
-    m_autoRunView = std::make_unique<WindowAutoRunView>(
-        AutoRunControls{ui->LabeledEdit1, ui->LabeledEdit6, ui->Label6, ui->ProgressBar1,
-                        ui->RichEdit1, m_prompts, ui->Bevel2, WebBrowser1});
+    m_autoRunView = std::make_unique<WindowAutoRunView>(AutoRunControls{
+        ui->LabeledEdit1, ui->LabeledEdit6, ui->Label6, ui->ProgressBar1, ui->RichEdit1, m_prompts,
+        ui->Bevel2, WebBrowser1, [this](const ProxyParams &proxy) {
+            if (m_browserFetcher)
+                m_browserFetcher->useProxy(proxy);
+        }});
     m_autoRun =
         std::make_unique<AutoRun>(*m_links, IdHTTP1, *Timer1, *m_autoRunView, programRandom());
     // Over HTTPS the run follows the search service's own redirects to its
     // results pages.
     IdHTTP1.setRedirectPolicy(isResultsAddress);
     wireBrowserRun();
+    // A termination signal ends the event loop without closing the window.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_autoRun.get(), &AutoRun::quit);
 }
 
 // The run through the view needs the real engine; a stand-in view has none,
@@ -141,8 +148,10 @@ void TForm1::wireBrowserRun()
     m_browserFetcher = new BrowserPageFetcher(*browser, this);
     m_browserFetcher->setObjectName(QStringLiteral("BrowserFetcher1"));
     m_autoRun->setBrowserFetcher(m_browserFetcher);
-    connect(browser->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
-            [this](const QNetworkCookie &cookie) { m_autoRun->acceptBrowserCookie(cookie); });
+    // The run is the context: no cookie reaches it once it is gone.
+    AutoRun *run = m_autoRun.get();
+    connect(browser->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, run,
+            [run](const QNetworkCookie &cookie) { run->acceptBrowserCookie(cookie); });
 }
 
 TForm1::~TForm1() = default;
@@ -273,10 +282,32 @@ void TForm1::centreOnScreen()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     const int unexported = m_links->unexportedMarks();
-    if (unexported > 0 && !m_prompts->confirmClose(unexported))
-        event->ignore();
-    else
-        event->accept();
+    if (unexported > 0) {
+        // The run must not add marks behind the question: its count would
+        // be stale by the time it is answered.
+        m_autoRun->hold();
+        const bool close = m_prompts->confirmClose(unexported);
+        m_autoRun->release();
+        if (!close) {
+            event->ignore();
+            return;
+        }
+    }
+    m_autoRun->quit();
+    event->accept();
+}
+
+// Asked before a Load or a Clear, as before closing: both drop every mark
+// and end a run in progress.
+bool TForm1::mayReplaceList()
+{
+    const bool running = m_autoRun->inProgress();
+    const int unexported = m_links->unexportedMarks();
+    if (!running && unexported == 0)
+        return true;
+    m_autoRun->hold();
+    const auto released = qScopeGuard([this] { m_autoRun->release(); });
+    return m_prompts->confirmDiscard(unexported, running);
 }
 
 void TForm1::guarded(const std::function<void()> &work)
@@ -297,12 +328,18 @@ void TForm1::guarded(const std::function<void()> &work)
 
 void TForm1::BitBtn1Click()
 {
-    guarded([this] { m_files->load(); });
+    guarded([this] {
+        if (mayReplaceList())
+            m_files->load();
+    });
 }
 
 void TForm1::Button4Click()
 {
-    guarded([this] { m_links->clear(); });
+    guarded([this] {
+        if (mayReplaceList())
+            m_links->clear();
+    });
 }
 
 void TForm1::Button5Click()

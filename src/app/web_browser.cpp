@@ -34,9 +34,13 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        if (isMainFrame && type != NavigationTypeRedirect)
+            m_browser->countNavigation(type == NavigationTypeTyped);
         if (isMainFrame && (type == NavigationTypeLinkClicked ||
                             type == NavigationTypeBackForward || type == NavigationTypeReload))
             emit m_browser->navigating();
+        if (isMainFrame)
+            emit m_browser->documentRequested(url, type);
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
 
@@ -99,10 +103,22 @@ bool WebBrowser::shows(const QByteArray &address) const
     return !m_view->url().isEmpty() && m_view->url() == browserUrl(address);
 }
 
+// Counted at navigate() already, so that what the view shows is known to
+// have changed from the moment the load is asked for.
+void WebBrowser::countNavigation(bool typed)
+{
+    if (typed && m_ownLoadsPending > 0)
+        --m_ownLoadsPending;
+    else
+        ++m_pagesBegun;
+}
+
 void WebBrowser::navigate(const QByteArray &url)
 {
     // A refused address leaves the view on the page it shows.
     const QUrl to = target(url);
+    ++m_pagesBegun;
+    ++m_ownLoadsPending;
     emit navigating();
     m_view->load(to);
 }

@@ -67,17 +67,22 @@ void WindowAutoRunView::showCaptchaWait(const QByteArray &entry)
     showEntryWith(entry, QStringLiteral(" — нужна капча"));
 }
 
+void WindowAutoRunView::showPaused(const QByteArray &entry)
+{
+    showEntryWith(entry, QStringLiteral(" — пауза"));
+}
+
 // A run through the view stops with the captcha already in it: loaded
 // again, it would come with a new picture, maybe under the user's typing.
-void WindowAutoRunView::openCaptcha(const QByteArray &address)
+void WindowAutoRunView::openCaptcha(const QByteArray &address, const ProxyParams &proxy)
 {
     if (!m_controls.browser || m_controls.browser->shows(address))
         return;
-    try {
-        m_controls.browser->navigate(address);
-    } catch (const Exception &e) {
-        m_controls.prompts->showError(e.message());
-    }
+    // Solved from another address than the one that asked, the captcha may
+    // not let the proxy's address through.
+    if (m_controls.useProxy)
+        m_controls.useProxy(proxy);
+    m_controls.browser->navigate(address);
 }
 
 void WindowAutoRunView::showCaptchaNotice(const QString &text)

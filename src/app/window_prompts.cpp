@@ -104,7 +104,17 @@ std::optional<QString> WindowPrompts::saveFileName(const QString &initial)
 
 bool WindowPrompts::confirmClose(int unexportedMarks)
 {
-    QMessageBox box(QMessageBox::Question, applicationTitle(), closeQuestionText(unexportedMarks),
+    return askYesNo(closeQuestionText(unexportedMarks));
+}
+
+bool WindowPrompts::confirmDiscard(int unexportedMarks, bool runInProgress)
+{
+    return askYesNo(discardQuestionText(unexportedMarks, runInProgress));
+}
+
+bool WindowPrompts::askYesNo(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, applicationTitle(), question,
                     QMessageBox::Yes | QMessageBox::No, m_owner);
     // Named here rather than left to Qt's translations, which may be missing.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
@@ -121,6 +131,18 @@ QString closeQuestionText(int unexportedMarks)
     // number's own plural form.
     return QStringLiteral("Не выгружено отметок: %1.\nОни будут потеряны. Закрыть программу?")
         .arg(unexportedMarks);
+}
+
+QString discardQuestionText(int unexportedMarks, bool runInProgress)
+{
+    QStringList lines;
+    if (unexportedMarks > 0)
+        lines << QStringLiteral("Не выгружено отметок: %1.\nОни будут потеряны.")
+                     .arg(unexportedMarks);
+    if (runInProgress)
+        lines << QStringLiteral("Идёт автопроверка. Она будет остановлена.");
+    lines << QStringLiteral("Продолжить?");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void showApplicationError(const QString &message)

@@ -56,8 +56,9 @@ bool refusesEntry(int status)
 
 } // namespace
 
-const QString AutoRun::CaptchaNoticeText = QStringLiteral(
-    "Поисковик просит ввести капчу. Введите её в окне браузера и нажмите «Продолжить».");
+const QString AutoRun::CaptchaNoticeText =
+    QStringLiteral("Поисковик просит ввести капчу. Введите её в окне просмотра страниц программы "
+                   "и нажмите «Продолжить».");
 
 AutoRun::AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, AutoRunView &view,
                  RandomGenerator &random, QObject *parent)
@@ -67,6 +68,19 @@ AutoRun::AutoRun(LinkList &links, PageFetcher &fetcher, IntervalTimer &timer, Au
     m_countdown.setSingleShot(true);
     m_countdown.setTimerType(Qt::PreciseTimer);
     connect(&m_countdown, &QTimer::timeout, this, &AutoRun::showRetryCountdown);
+    // A run that went on at its old position over a new list would leave the
+    // new list's first entries unasked, and report it checked.
+    connect(&m_links, &LinkList::modelReset, this, &AutoRun::listReplaced);
+}
+
+void AutoRun::move(Event event)
+{
+    const State was = m_state;
+    m_state = nextState(was, event);
+    const bool changesTheRun = event == Event::Start || event == Event::ListReplaced ||
+                               event == Event::Quit || (event == Event::Pause && was != m_state);
+    if (changesTheRun)
+        ++m_generation;
 }
 
 bool AutoRun::hasMarker(QByteArrayView page)
@@ -108,8 +122,10 @@ quint32 AutoRun::retryDelay(int failuresInARow, quint32 interval, quint32 stepMs
 
 void AutoRun::start(const ProxyFields &proxy, bool https, bool viaBrowser)
 {
-    if (m_links.count() == 0)
+    if (m_links.count() == 0) {
+        endWithoutList();
         return;
+    }
     m_https = https;
     m_viaBrowser = viaBrowser && m_browserFetcher;
     applyProxySettings(proxy, m_proxy);
@@ -118,46 +134,124 @@ void AutoRun::start(const ProxyFields &proxy, bool https, bool viaBrowser)
     // The bar keeps showing the previous run's position until the first tick.
     m_view.setProgressMaximum(m_links.count());
     m_autoPos = 0;
-    ++m_starts;
+    // Both delays before the run starts: a bound that cannot be read would
+    // otherwise fail every tick after its request went out.
+    const quint32 base = readDelay(m_view.baseDelayText(), NegativeBaseDelay);
+    readDelay(m_view.extraDelayText(), NegativeExtraDelay);
     // A new run from here: a fetch under way and a captcha wait were the old
     // run's.
-    if (m_state == State::Fetching) {
-        m_state = State::Waiting;
-        cancelFetch();
-    }
+    const State was = m_state;
     leaveCaptchaWait();
-    m_timer.setInterval(readDelay(m_view.baseDelayText(), NegativeBaseDelay));
-    // Read at every tick; a bound that cannot be read would otherwise fail
-    // the first tick after its request went out, and every one after it.
-    readDelay(m_view.extraDelayText(), NegativeExtraDelay);
+    move(Event::Start);
+    if (was == State::Fetching)
+        cancelFetch();
+    if (was == State::Paused)
+        m_view.showEntry(m_entry);
+    m_timer.setInterval(base);
     // The first tick comes one base delay from now, with no extra delay. A
     // timer that was still running keeps its countdown when the interval is
     // the same, and that may be a back-off of a minute: a fresh one begins.
     m_timer.setEnabled(true);
     m_timer.restart();
-    m_state = State::Waiting;
     endRetryCountdown();
 }
 
 void AutoRun::pause()
 {
     const State was = m_state;
-    if (was != State::Idle && was != State::WaitingOnCaptcha)
-        m_state = State::Paused;
+    move(Event::Pause);
     m_timer.setEnabled(false);
     endRetryCountdown();
     if (was == State::Fetching)
         cancelFetch();
+    if (m_state == State::Paused && was != State::Paused) {
+        // Before the first tick the label still shows what it showed before.
+        if (m_entry.isEmpty() && m_autoPos < m_links.count())
+            m_entry = m_links.text(m_autoPos);
+        m_view.showPaused(m_entry);
+    }
 }
 
 void AutoRun::proceed()
 {
-    if (m_links.count() == 0)
+    if (m_links.count() == 0) {
+        endWithoutList();
         return;
+    }
+    const State was = m_state;
     leaveCaptchaWait();
+    move(Event::Continue);
+    if (was == State::Paused)
+        m_view.showEntry(m_entry);
     m_timer.setEnabled(true);
-    if (m_state == State::Idle || m_state == State::Paused)
-        m_state = State::Waiting;
+}
+
+void AutoRun::quit()
+{
+    const State was = m_state;
+    move(Event::Quit);
+    m_timer.setEnabled(false);
+    m_countingDown = false;
+    m_countdown.stop();
+    dropCaptcha();
+    if (was == State::Fetching)
+        cancelFetch();
+}
+
+// A list replaced while no run goes on keeps the design's behaviour: AutoPos
+// stays, and "Продолжить" goes on from there.
+void AutoRun::listReplaced()
+{
+    const State was = m_state;
+    if (was == State::Idle)
+        return;
+    move(Event::ListReplaced);
+    m_timer.setEnabled(false);
+    m_countingDown = false;
+    m_countdown.stop();
+    dropCaptcha();
+    if (was == State::Fetching)
+        cancelFetch();
+    m_autoPos = 0;
+    m_refusals = 0;
+    m_failedFetches = 0;
+    m_entry.clear();
+    m_view.showEntry(m_entry);
+    m_view.setProgressPosition(0);
+}
+
+// A run cannot outlive its list (a Load or Clear ends it); should one be
+// found without it, Start and "Продолжить" end it rather than leave a captcha
+// wait taking the view's cookies for nothing.
+void AutoRun::endWithoutList()
+{
+    if (m_state != State::Idle)
+        listReplaced();
+}
+
+void AutoRun::hold()
+{
+    if (m_holds++ > 0)
+        return;
+    m_heldTicking = m_timer.enabled();
+    m_heldLeft = m_timer.remainingTime();
+    m_timer.setEnabled(false);
+}
+
+void AutoRun::release()
+{
+    if (m_holds <= 0 || --m_holds > 0)
+        return;
+    // Whatever ended or paused the run while the question was open stands.
+    if (!m_heldTicking || m_timer.enabled() ||
+        (m_state != State::Waiting && m_state != State::BackingOff && m_state != State::Fetching))
+        return;
+    m_timer.setEnabled(true);
+    if (m_state == State::BackingOff && m_heldLeft > 0) {
+        m_timer.holdOff(quint32(m_heldLeft));
+        if (quint32(m_heldLeft) > m_timer.interval())
+            beginRetryCountdown();
+    }
 }
 
 // Only a fetch that lets events through can be under way here, and it throws
@@ -172,21 +266,24 @@ void AutoRun::tick()
 {
     // Only while the waiting input is handed over below, or during a fetch
     // that lets events through, can a tick come inside a tick; it is left
-    // out, and the timer's next one comes as usual.
-    if (m_inTick)
+    // out, and the timer's next one comes as usual. A tick that reaches a
+    // run that is not waiting for one (queued before a Pause) is left out
+    // too.
+    if (m_inTick || (m_state != State::Waiting && m_state != State::BackingOff))
         return;
     m_inTick = true;
     const auto ended = qScopeGuard([this] { m_inTick = false; });
     endRetryCountdown();
 
     const int failedBefore = m_failedFetches;
-    const quint64 starts = m_starts;
+    const quint64 generation = m_generation;
+    move(Event::Tick);
     TickEnd end = TickEnd::Judged;
     QByteArray captchaAddress;
     QString failure;
     bool failed = true;
     try {
-        end = runTick(captchaAddress);
+        end = runTick(captchaAddress, generation);
         failed = false;
     } catch (const Exception &e) {
         failure = e.message();
@@ -194,7 +291,7 @@ void AutoRun::tick()
         failure = QStringLiteral("Out of memory");
     }
     // What the user did during the fetch has already taken effect.
-    if (end == TickEnd::Cancelled)
+    if (end == TickEnd::Cancelled || m_generation != generation)
         return;
 
     // A click on "Пауза" made while the fetch blocked the window is still
@@ -203,20 +300,27 @@ void AutoRun::tick()
     // before either, whether the fetch succeeded or failed.
     m_view.deliverWaitingInput();
     if (end == TickEnd::Captcha) {
-        // A Start among that input has begun a new run, which the old run's
-        // captcha must not stop.
-        if (m_starts == starts)
+        // A Start, Load or Clear among that input has begun anew or ended the
+        // run, which the old fetch's captcha must not stop; a Pause has not.
+        if (m_generation == generation || m_state == State::Paused)
             stopOnCaptcha(captchaAddress);
         return;
     }
     if (!failed)
         return;
+    // Restarted or ended among that input: the failure was the old run's.
+    // Paused: the box still says why the entry will be asked again.
+    if (m_generation != generation && m_state != State::Paused)
+        return;
     showLater(Box::Error, failure);
+    if (m_state != State::Fetching && m_state != State::Idle)
+        return;
+    move(Event::Failed);
+    if (m_state != State::BackingOff)
+        return;
     if (m_failedFetches > failedBefore) {
         const quint32 wait = retryDelay(m_failedFetches, m_timer.interval(), m_backoffStepMs);
         m_timer.holdOff(wait);
-        if (m_state == State::Waiting)
-            m_state = State::BackingOff;
         // A wait longer than the interval looks like a hang unless the
         // window says what it waits for.
         if (wait > m_timer.interval() && m_timer.isTicking())
@@ -296,22 +400,33 @@ void AutoRun::stopOnCaptcha(const QByteArray &address)
 {
     m_timer.setEnabled(false);
     endRetryCountdown();
-    m_state = State::WaitingOnCaptcha;
+    move(Event::Captcha);
     m_captchaAddress = address;
     m_captchaHost = QUrl::fromEncoded(address).host(QUrl::FullyEncoded).toLatin1();
     m_view.showCaptchaWait(m_entry);
-    m_view.openCaptcha(address);
+    // A refusal of the view's is shown as a failed tick's is, after the tick.
+    try {
+        m_view.openCaptcha(address, m_proxy);
+    } catch (const Exception &e) {
+        showLater(Box::Error, e.message());
+    }
     showLater(Box::CaptchaNotice, CaptchaNoticeText);
 }
 
+// Start and "Продолжить" go on from here; their own event then moves the run
+// out of the wait.
 void AutoRun::leaveCaptchaWait()
 {
     if (m_state != State::WaitingOnCaptcha)
         return;
-    m_state = State::Paused;
+    dropCaptcha();
+    m_view.showEntry(m_entry);
+}
+
+void AutoRun::dropCaptcha()
+{
     m_captchaAddress.clear();
     m_captchaHost.clear();
-    m_view.showEntry(m_entry);
 }
 
 // The view's engine hands over every cookie it receives, the user's own
@@ -319,25 +434,20 @@ void AutoRun::leaveCaptchaWait()
 // what the run sends.
 bool AutoRun::acceptBrowserCookie(const QNetworkCookie &cookie)
 {
-    if (m_state != State::WaitingOnCaptcha || !m_cookieJar)
+    if (m_state != State::WaitingOnCaptcha || m_captchaHost.isEmpty() || !m_cookieJar)
         return false;
     return m_cookieJar->insert(cookie, m_captchaHost);
 }
 
-bool AutoRun::entryStillAt(qint32 position, const QByteArray &entry) const
-{
-    return position < m_links.count() && m_links.text(position) == entry;
-}
-
-AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
+AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress, quint64 generation)
 {
     try {
         m_entry = m_links.text(m_autoPos);
     } catch (const EListError &) {
-        // Past the end (Continue after the run finished, or the list was
-        // cleared or shortened): every later tick would fail the same way.
+        // Past the end ("Продолжить" after the run finished): every later
+        // tick would fail the same way.
         m_timer.setEnabled(false);
-        m_state = State::Idle;
+        move(Event::Finished);
         throw;
     }
     m_view.showEntry(m_entry);
@@ -346,15 +456,9 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
     const QByteArray query =
         MakeQueryUrl(m_entry, m_https ? QueryScheme::Https : QueryScheme::Http);
     QByteArray pageAddress;
-    const QByteArray page = fetchPage(query, end, captchaAddress, pageAddress);
+    const QByteArray page = fetchPage(query, generation, end, captchaAddress, pageAddress);
     if (end == TickEnd::Captcha || end == TickEnd::Cancelled)
         return end;
-    // A fetch that lets events through (the browser view's) can outlast a
-    // Clear or a Load: its page then answers for an address that no longer
-    // stands at AutoPos, and marking would put that verdict on another one.
-    // The page is dropped, and the next tick asks what stands there now.
-    if (!entryStillAt(m_autoPos, m_entry))
-        return TickEnd::Cancelled;
     if (end == TickEnd::GaveUp) {
         m_links.setUnjudged(m_autoPos);
     } else {
@@ -390,22 +494,22 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
         // The box is opened only with the timer stopped, so no tick runs
         // while it waits; the bar reaches its end only once it is closed.
         m_timer.setEnabled(false);
-        m_state = State::Idle;
+        move(Event::Finished);
         // Clicks made while the fetch held the window go first: once the box
-        // is open they would reach a window it shuts out. The entry has been
-        // judged, so a Clear among them leaves nothing of the list to touch.
-        const quint64 starts = m_starts;
+        // is open they would reach a window it shuts out. A Pause among them
+        // changes nothing of an ended run.
+        const quint64 ending = m_generation;
         m_view.deliverWaitingInput();
         // A Start among them has begun a new run, which this end must not
-        // stop or move on.
-        if (m_starts != starts)
+        // stop or move on; a Load or Clear has replaced the list it was for.
+        if (m_generation != ending)
             return TickEnd::Judged;
         m_view.showCompletion(completionText(m_links.unjudgedCount()));
         // Stopped again: a "Продолжить" or "Старт автомата" handled while
         // the box was open, a click queued before it opened for one, must
         // not outlive it.
         m_timer.setEnabled(false);
-        m_state = State::Idle;
+        move(Event::Finished);
     }
 
     // A bad delay text fails here: the entry has been judged, but AutoPos
@@ -429,30 +533,28 @@ AutoRun::TickEnd AutoRun::runTick(QByteArray &captchaAddress)
     ++m_autoPos;
     m_refusals = 0;
     m_view.setProgressPosition(m_autoPos);
+    move(Event::Judged);
     return TickEnd::Judged;
 }
 
 // The page of the query, or how the fetch ended instead: a failure throws
-// and counts toward the back-off; a captcha, or a fetch that Pause or Start
-// cancelled, is told in end. Pause and Start can reach the run during a
-// fetch only when the fetcher lets events through, and they move the run out
-// of Fetching; whatever the fetch then brings is the old run's.
-QByteArray AutoRun::fetchPage(const QByteArray &query, TickEnd &end, QByteArray &captchaAddress,
-                              QByteArray &pageAddress)
+// and counts toward the back-off; a captcha, or a fetch that Pause, Start,
+// Load or Clear cancelled, is told in end. They can reach the run during a
+// fetch only when the fetcher lets events through, and each raises the
+// generation: whatever the fetch then brings is the old run's, maybe for an
+// entry no longer in the list, and marking it would put that verdict on
+// another one.
+QByteArray AutoRun::fetchPage(const QByteArray &query, quint64 generation, TickEnd &end,
+                              QByteArray &captchaAddress, QByteArray &pageAddress)
 {
     PageFetcher &fetcher = m_viaBrowser ? *m_browserFetcher : m_fetcher;
-    m_state = State::Fetching;
     m_activeFetcher = &fetcher;
     const auto done = qScopeGuard([this] { m_activeFetcher = nullptr; });
-    // Whether Pause or Start moved the run on during the fetch; if not, the
-    // run waits for its next tick again.
-    const auto cancelled = [this, &end] {
-        if (m_state != State::Fetching) {
-            end = TickEnd::Cancelled;
-            return true;
-        }
-        m_state = State::Waiting;
-        return false;
+    const auto cancelled = [this, generation, &end] {
+        if (m_generation == generation)
+            return false;
+        end = TickEnd::Cancelled;
+        return true;
     };
     QByteArray page;
     try {

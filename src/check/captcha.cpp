@@ -3,6 +3,8 @@
 
 #include "check/captcha.h"
 
+#include "check/query_url.h"
+
 #include <cstring>
 
 namespace pelmik
@@ -182,9 +184,22 @@ bool isResultsPath(QByteArrayView path)
     return path == "/yandsearch" || path == "/search" || path.startsWith("/search/");
 }
 
+bool isServiceHost(const QUrl &address)
+{
+    // QUrl gives the host in lower case and in its ASCII form, so a host
+    // that only looks like the service's in another script is none of its.
+    const QString host = address.host(QUrl::FullyEncoded);
+    const QLatin1String search(SearchHost);
+    if (host == search || host == QLatin1String("ya.ru"))
+        return true;
+    return host.size() > search.size() + 1 && host.endsWith(search) &&
+           host[host.size() - search.size() - 1] == QLatin1Char('.');
+}
+
 bool isResultsAddress(const QUrl &address)
 {
-    return isResultsPath(address.path(QUrl::FullyEncoded).toLatin1());
+    return address.scheme() == QLatin1String("https") && isServiceHost(address) &&
+           isResultsPath(address.path(QUrl::FullyEncoded).toLatin1());
 }
 
 } // namespace pelmik

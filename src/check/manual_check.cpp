@@ -12,6 +12,10 @@
 namespace pelmik
 {
 
+const QString ManualCheck::NotShownMessage =
+    QStringLiteral("Не помечено: окно просмотра страниц показывает не ответ поиска по выбранной "
+                   "ссылке. Откройте её кнопкой «Начать» или «Далее» (F3).");
+
 ManualCheck::ManualCheck(LinkList &list, BrowserView &view) : m_list(list), m_view(view) {}
 
 void ManualCheck::start()
@@ -43,13 +47,26 @@ void ManualCheck::show(int index)
     if (!tooLong.isEmpty())
         throw Exception(tooLong);
     m_view.navigate(MakeQueryUrl(entry));
+    m_shownIndex = index;
+    m_shownEntry = entry.toByteArray();
+    m_pagesAfterShow = m_view.pagesBegun();
 }
 
 void ManualCheck::markBad()
 {
     if (m_list.count() == 0)
         return;
-    m_list.setBad(m_list.itemIndex());
+    const int index = m_list.itemIndex();
+    // A page seen seconds ago may have been replaced since (a tick of the
+    // run through the view, a captcha, a link): the mark would go to an
+    // entry whose answer the user never saw.
+    const bool blank = m_view.pagesBegun() == 0;
+    const bool shown = index >= 0 && index == m_shownIndex &&
+                       m_view.pagesBegun() == m_pagesAfterShow &&
+                       m_list.textView(index) == m_shownEntry;
+    if (index >= 0 && !blank && !shown)
+        throw Exception(NotShownMessage);
+    m_list.setBad(index);
 }
 
 } // namespace pelmik

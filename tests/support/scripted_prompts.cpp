@@ -32,7 +32,17 @@ std::optional<QString> ScriptedPrompts::saveFileName(const QString &initial)
 bool ScriptedPrompts::confirmClose(int unexportedMarks)
 {
     closeQuestions.append(unexportedMarks);
+    if (whileAsking)
+        whileAsking();
     return !closeAnswers.isEmpty() && closeAnswers.dequeue();
+}
+
+bool ScriptedPrompts::confirmDiscard(int unexportedMarks, bool runInProgress)
+{
+    discardQuestions.append({unexportedMarks, runInProgress});
+    if (whileAsking)
+        whileAsking();
+    return !discardAnswers.isEmpty() && discardAnswers.dequeue();
 }
 
 } // namespace pelmik

@@ -12,6 +12,7 @@
 #include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace pelmik
@@ -31,6 +32,10 @@ public:
     QQueue<std::optional<QString>> saveAnswers;
     // Answers to the close question; an empty queue keeps the window.
     QQueue<bool> closeAnswers;
+    // Answers to the question before a Load or Clear; empty: "Нет".
+    QQueue<bool> discardAnswers;
+    // Runs while the close question or that one is open.
+    std::function<void()> whileAsking;
 
     // Everything the prompts were asked to show or open, in order.
     QStringList errors; // the messages as handed over, before errorBoxText()
@@ -38,6 +43,12 @@ public:
     QList<DialogCall> openCalls;
     QList<DialogCall> saveCalls;
     QList<int> closeQuestions; // the unexported marks each one named
+    struct DiscardQuestion {
+        int unexportedMarks;
+        bool runInProgress;
+        bool operator==(const DiscardQuestion &) const = default;
+    };
+    QList<DiscardQuestion> discardQuestions;
 
     void showError(const QString &message) override;
     void showInfo(const QString &text) override;
@@ -45,6 +56,7 @@ public:
                                         const QStringList &filters) override;
     std::optional<QString> saveFileName(const QString &initial) override;
     bool confirmClose(int unexportedMarks) override;
+    bool confirmDiscard(int unexportedMarks, bool runInProgress) override;
 };
 
 } // namespace pelmik

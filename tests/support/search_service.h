@@ -10,7 +10,16 @@
 // An entry holding "known" gets a results page with an organic result at
 // the entry; one holding "odd", a page of no known layout; any other, the
 // service's "nothing found". "/links" is a page whose one large
-// link, over its whole top left, goes to the query for "gone.example".
+// link, over its whole top left, goes to the query for "gone.example";
+// "/form" a page whose one large search box, over its whole top left,
+// holds "gone.example" and sends it to "/search/" on Enter.
+//
+// Given a certificate, it also opens the tunnels it is asked for with
+// CONNECT and answers inside them over TLS as the service's HTTPS. Then
+// only the service's own hosts over TLS answer as the service does: a host
+// of anyone else, or a plain request that anyone on the path could answer,
+// gets "nothing found" for every query, as a forger who wants every entry
+// marked would give.
 #pragma once
 
 #include "support/scripted_server.h"
@@ -48,6 +57,21 @@ public:
         QByteArray failingStatus = "HTTP/1.1 503 Service Unavailable";
         // The proxy asks for these Basic credentials ("login:password").
         QByteArray proxyCredentials;
+        // Those of the first this many queries not on otherHost already
+        // redirected to the same query there, by the scheme they came by.
+        int toOtherHost = 0;
+        QByteArray otherHost = "search.example";
+        // The first this many queries over TLS redirected to the same query
+        // over plain HTTP.
+        int toPlain = 0;
+        // The first this many results pages, once loaded, send the view by
+        // script to the query for "gone.example".
+        int scriptedAway = 0;
+        // The first this many results pages take their whole document away
+        // as their load ends.
+        int emptied = 0;
+        // The service's certificate: with one, CONNECT opens a tunnel.
+        TlsIdentity tunnel;
     };
 
     struct Seen {
@@ -56,13 +80,15 @@ public:
     };
 
     explicit SearchService(const Settings &settings);
-    quint16 port() const { return m_server.port(); }
+    quint16 port() const { return m_server->port(); }
 
     QList<Seen> seen() const;
     // The heads of the queries, in order: the requests for a results path.
     QList<QByteArray> queries() const;
 
     static constexpr char Cookie[] = "spravka=solved-by-a-person";
+    // The hosts the certificate of a service over TLS must name.
+    static QList<QByteArray> hosts();
 
 private:
     Script answer(const ScriptedServer::Request &request);
@@ -72,7 +98,7 @@ private:
     QList<Seen> m_seen;
     int m_queries = 0;
     QElapsedTimer m_clock;
-    ScriptedServer m_server;
+    std::unique_ptr<ScriptedServer> m_server;
 };
 
 } // namespace pelmik

@@ -9,9 +9,19 @@
 // follows in the view, takes the view away from it; each ends the fetch as a
 // failure, never as a page.
 //
-// Only a page on one of the service's results paths counts; a captcha, by
-// its address or by its form, throws CaptchaRequired with the address the
-// load ended on.
+// Once the fetch has issued its load, the view is its own: that load ending
+// as stopped or aborted, or any load beginning after it (a search the user
+// sends from the page shown, a page's script or form), ends the fetch as a
+// failure, for the page that came then was not asked for. A server's
+// redirect continues the load and begins none. The page is read only when
+// the document serialised is the one the load ended on, with no load begun
+// since. Every wait of the fetch ends when the program is ending, as a
+// failure.
+//
+// Only a page on one of the service's results paths, on one of its hosts,
+// counts, and with a query asked over HTTPS only one that came over HTTPS;
+// a captcha, by its address or by its form, throws CaptchaRequired with the
+// address the load ended on.
 #pragma once
 
 #include "http/http_client.h"
@@ -46,6 +56,10 @@ public:
     // The whole fetch, load and serialisation, ends this long after it began;
     // tests shorten it.
     void setDeadline(int ms) { m_deadlineMs = ms; }
+    // The view's engine goes through this proxy from here on, answering its
+    // login with the proxy's own fields, as for a fetch; nothing changes
+    // without a proxy.
+    void useProxy(const ProxyParams &proxy);
     int deadline() const { return m_deadlineMs; }
 
 private:

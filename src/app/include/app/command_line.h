@@ -5,10 +5,10 @@
 // "--version" answer on the terminal, and anything else is refused with one
 // line on the error output. Both end the program before Qt or the browser
 // engine start, so they need no display.
-//
-// "--webEngineArgs" and what follows it are the browser engine's own
-// switches, Qt's way of handing them to Chromium (the tests point the view
-// at a loopback proxy so); they are left for the engine.
+// Qt's and the browser engine's own options ("-platform",
+// "--webEngineArgs") are refused too: the engine takes its switches from
+// QTWEBENGINE_CHROMIUM_FLAGS, as the tests do to point the view at a
+// loopback proxy.
 #pragma once
 
 #include <optional>

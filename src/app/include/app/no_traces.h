@@ -23,7 +23,8 @@
 // the runtime folders, and failing that the installed helper runs.
 //
 // The temporary folder is the checked one (temporary_folder.h); root without
-// one uses a private folder under /run. The program keeps a lock in each of
+// one uses a private folder under /run, and with no folder at all the
+// program does not start. The program keeps a lock in each of
 // its folders while it runs, so that those a kill left behind are removed at
 // the next start (left_folders.h).
 #pragma once
@@ -38,6 +39,10 @@ class NoTraces
 {
 public:
     NoTraces();
+
+    // Throws when there is no folder fit for the program's temporary files
+    // (temporary_folder.h): Qt and the engine would use an unchecked /tmp.
+    void requireTemporaryFolder() const;
 
     // Called once the browser engine has started: it has taken the helper's
     // place by then, and the processes the program starts later (the
@@ -55,6 +60,7 @@ private:
     std::optional<QTemporaryDir> m_settings;
     std::optional<QTemporaryDir> m_helperFolder;
     bool m_movedHelper = false;
+    bool m_withoutFolder = false;
 };
 
 } // namespace pelmik

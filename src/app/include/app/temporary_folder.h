@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Where the program and Qt may keep temporary files. TMPDIR names the folder
-// when it is fit for them; else the system's /tmp when that is. Qt takes a
+// when it is fit for them; else the system's /tmp when that is; else, for a
+// user other than root, the user's own runtime folder. Qt takes a
 // TMPDIR that names a missing folder for the empty path and would then make
 // its folders in "/"; and no one may be able to swap the folder, or one on
 // the way to it, under a program that keeps its files there (root runs the
@@ -31,7 +32,15 @@ inline bool isSafeFolder(const QString &folder)
     return !checkedFolder(folder).isEmpty();
 }
 
-// The checked TMPDIR, else the checked /tmp, else empty.
+// The user's own runtime folder, XDG_RUNTIME_DIR, else /run/user/UID: a
+// checked folder of the user's that no one else may enter (mode 0700, as the
+// XDG base directory specification has it). Empty when there is none.
+QString checkedRuntimeFolder();
+
+// The checked TMPDIR, else the checked /tmp; for a user other than root
+// else the user's own runtime folder, emptied at logout, rather than a /tmp
+// that others can swap; else empty. (Root has a private folder of its own
+// under /run made for it, no_traces.h.)
 QString checkedTemporaryFolder();
 
 } // namespace pelmik

@@ -81,6 +81,7 @@ private:
     ProxyFields proxyFields() const;
     // Runs one handler's work; a failure ends it and goes to the error box.
     void guarded(const std::function<void()> &work);
+    bool mayReplaceList();
 
     // The controls the form holds; the browser view and the timer are made
     // here.

@@ -8,8 +8,9 @@
 
 #include "app/browser_widget.h"
 
+#include <QWebEnginePage>
+
 class QUrl;
-class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -29,6 +30,10 @@ public:
     // nothing.
     void navigate(const QByteArray &url) override;
     bool shows(const QByteArray &address) const override;
+    quint64 pagesBegun() const override { return m_pagesBegun; }
+    // The page tells of each main-frame navigation request; typed is a load
+    // of the program's own.
+    void countNavigation(bool typed);
 
     // What navigate() hands the view for url; throws as navigate() does.
     static QUrl target(const QByteArray &url);
@@ -42,6 +47,10 @@ signals:
     // the manual check, or in the view itself (a link, Back or Forward, a
     // reload).
     void navigating();
+    // The view's main frame is about to ask for a document: each load, the
+    // program's own, the user's and a page's, and each redirect of one, as
+    // the engine names it.
+    void documentRequested(const QUrl &url, QWebEnginePage::NavigationType type);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,6 +59,9 @@ private:
     // Off the record: nothing of a visit is kept once the program ends.
     QWebEngineProfile *m_profile;
     QWebEngineView *m_view;
+    quint64 m_pagesBegun = 0;
+    // Loads navigate() has counted whose request the page has not yet told.
+    int m_ownLoadsPending = 0;
 };
 
 } // namespace pelmik

@@ -33,6 +33,9 @@ struct AutoRunControls {
     QWidget *entryFrame;
     // WebBrowser1, which opens the captcha page.
     BrowserWidget *browser = nullptr;
+    // Puts the view's engine behind the run's proxy before it opens a
+    // captcha; none where the view has no engine.
+    std::function<void(const ProxyParams &)> useProxy;
 };
 
 class WindowAutoRunView : public AutoRunView
@@ -51,7 +54,8 @@ public:
     void showCompletion(const QString &text) override;
     void showError(const QString &message) override;
     void showCaptchaWait(const QByteArray &entry) override;
-    void openCaptcha(const QByteArray &address) override;
+    void showPaused(const QByteArray &entry) override;
+    void openCaptcha(const QByteArray &address, const ProxyParams &proxy) override;
     void showCaptchaNotice(const QString &text) override;
     void deliverWaitingInput() override;
 

@@ -22,8 +22,12 @@ public:
                                         const QStringList &filters) override;
     std::optional<QString> saveFileName(const QString &initial) override;
     bool confirmClose(int unexportedMarks) override;
+    bool confirmDiscard(int unexportedMarks, bool runInProgress) override;
 
 private:
+    // "Да" and "Нет", "Нет" the default and the Escape button.
+    bool askYesNo(const QString &question);
+
     QWidget *m_owner;
     // The filter chosen last in the open dialog, kept for the program's run
     // as the dialog's last file name is.
@@ -32,6 +36,8 @@ private:
 
 // The close question's text for that many marks not exported.
 QString closeQuestionText(int unexportedMarks);
+// The text of the question before a Load or a Clear.
+QString discardQuestionText(int unexportedMarks, bool runInProgress);
 
 // The box shown when the program cannot start: "Application Error", stop
 // icon, one OK.

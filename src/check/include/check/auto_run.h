@@ -60,8 +60,18 @@ public:
     // "<entry> — нужна капча" until "Продолжить" or "Старт автомата", when
     // showEntry() ends it.
     virtual void showCaptchaWait(const QByteArray &entry) { Q_UNUSED(entry); }
-    // The browser view opens the captcha page (an absolute address).
-    virtual void openCaptcha(const QByteArray &address) { Q_UNUSED(address); }
+    // The run was paused at this entry: Label6 reads "<entry> — пауза" until
+    // "Продолжить" or "Старт автомата", when showEntry() ends it.
+    virtual void showPaused(const QByteArray &entry) { Q_UNUSED(entry); }
+    // The browser view opens the captcha page (an absolute address) through
+    // the proxy the run asks through, if it has one: the service ties a
+    // captcha to the address that asks. Throws Exception when the view
+    // refuses the address.
+    virtual void openCaptcha(const QByteArray &address, const ProxyParams &proxy)
+    {
+        Q_UNUSED(address);
+        Q_UNUSED(proxy);
+    }
     // The informational box that tells the user to solve the captcha in the
     // browser view and press "Продолжить"; returns once it is closed.
     virtual void showCaptchaNotice(const QString &text) { Q_UNUSED(text); }
@@ -79,13 +89,72 @@ public:
     // Where the run stands. The timer ticks in Waiting and BackingOff, and
     // goes on ticking during a fetch; it is stopped in the others.
     enum class State {
-        Idle,             // never started, or ended (finished, or past the list's end)
+        Idle,             // never started, or ended (finished, or its list replaced)
         Waiting,          // for the next tick, one interval
         Fetching,         // a tick's fetch is under way
-        BackingOff,       // for the retry after failed fetches
+        BackingOff,       // for the retry after a failed tick
         WaitingOnCaptcha, // for "Продолжить" after the service asked for a captcha
         Paused,           // by "Пауза"
     };
+
+    // What moves the run. Start, Pause, Continue, ListReplaced and Quit come
+    // from the user (the window's buttons, a Load or a Clear of the list, the
+    // program's end); Tick from the timer; the rest are how a tick's fetch
+    // ended.
+    enum class Event {
+        Start,        // "Старт автомата"
+        Pause,        // "Пауза"
+        Continue,     // "Продолжить"
+        Tick,         // the timer's tick; the fetch begins
+        Judged,       // the entry got its mark (or the third state)
+        Failed,       // the fetch or the tick failed; the entry is asked again
+        Finished,     // the last entry got its mark, or the list's end was passed
+        Captcha,      // the service asked for a captcha
+        ListReplaced, // "Загрузить URLs" read a file, or "Очистить ссылки"
+        Quit,         // the window closes or the program is told to end
+    };
+    static constexpr int StateCount = int(State::Paused) + 1;
+    static constexpr int EventCount = int(Event::Quit) + 1;
+
+    // state x event -> next state. A dash is an event that cannot come in
+    // that state (a fetch ends only while one is under way) and leaves the
+    // state as it is; so does a tick outside Waiting and BackingOff, which
+    // the run leaves out.
+    //
+    //          Start Pause Cont. Tick  Judged Failed Finished Captcha ListRepl. Quit
+    // Idle     Wait  Idle  Wait  Idle  -      -      -        -       Idle      Idle
+    // Wait     Wait  Pause Wait  Fetch -      -      Idle     -       Idle      Idle
+    // Fetch    Wait  Pause Fetch Fetch Wait   Back   Idle     Capt    Idle      Idle
+    // Back     Wait  Pause Back  Fetch -      -      -        -       Idle      Idle
+    // Capt     Wait  Capt  Wait  Capt  -      -      -        -       Idle      Idle
+    // Pause    Wait  Pause Wait  Pause -      -      -        Capt    Idle      Idle
+    //
+    // (Wait: Waiting, Fetch: Fetching, Back: BackingOff, Capt:
+    // WaitingOnCaptcha, Pause: Paused.)
+    // - Finished in Waiting: a "Продолжить" or a Start let through while the
+    //   completion box was open does not outlive the box.
+    // - Captcha in Paused: a "Пауза" clicked while the fetch held the window
+    //   does not hide the captcha the fetch met.
+    // - Continue in Idle goes on at AutoPos, which after a finished run is
+    //   past the list's end: that tick fails as Finished.
+    // - ListReplaced in Idle keeps AutoPos, Label6 and the bar as they were;
+    //   in any other state it ends the run: AutoPos, Label6 and the bar go
+    //   back to the start, a fetch under way and a captcha wait end, and no
+    //   completion box comes.
+    static constexpr State nextState(State state, Event event)
+    {
+        constexpr State I = State::Idle, W = State::Waiting, F = State::Fetching,
+                        B = State::BackingOff, C = State::WaitingOnCaptcha, P = State::Paused;
+        constexpr State table[StateCount][EventCount] = {
+            {W, I, W, I, I, I, I, I, I, I}, // Idle
+            {W, P, W, F, W, W, I, W, I, I}, // Waiting
+            {W, P, F, F, W, B, I, C, I, I}, // Fetching
+            {W, P, B, F, B, B, B, B, I, I}, // BackingOff
+            {W, C, W, C, C, C, C, C, I, I}, // WaitingOnCaptcha
+            {W, P, W, P, P, P, P, C, I, I}, // Paused
+        };
+        return table[int(state)][int(event)];
+    }
 
     // The informational box of a captcha stop.
     static const QString CaptchaNoticeText;
@@ -120,11 +189,24 @@ public:
     // (setBrowserFetcher) instead of the HTTP client.
     void start(const ProxyFields &proxy, bool https, bool viaBrowser = false);
     // "Пауза". A fetch under way that lets events through is cancelled; the
-    // entry is asked again at "Продолжить". A captcha wait stays.
+    // entry is asked again at "Продолжить". A captcha wait stays. Label6
+    // reads "<entry> — пауза" until the run goes on.
     void pause();
     // "Продолжить": the run goes on at AutoPos with the timer's last interval,
     // also after a captcha stop.
     void proceed();
+    // The program ends: the timer stops and a fetch under way is cancelled;
+    // nothing more is shown.
+    void quit();
+    // Whether a run is in progress: running, paused, backing off or waiting
+    // on a captcha. Replacing the list would end it.
+    bool inProgress() const { return m_state != State::Idle; }
+    // While a question about the run's list is open, no tick runs, so that
+    // the count it shows stays true. Holds nest; the last release lets the
+    // run go on where it was, its next tick one interval away, or the rest
+    // of a back-off wait.
+    void hold();
+    void release();
     // One tick of the timer. A failure does not escape: it is shown in the
     // error box after the tick has returned (see tick()'s definition). The
     // next tick comes one whole interval after a failed tick ended, and after
@@ -187,15 +269,20 @@ private:
         Captcha,   // the service asked for a captcha
         Cancelled, // "Пауза" or "Старт автомата" came during the fetch
     };
-    bool entryStillAt(qint32 position, const QByteArray &entry) const;
-    TickEnd runTick(QByteArray &captchaAddress);
-    QByteArray fetchPage(const QByteArray &query, TickEnd &end, QByteArray &captchaAddress,
-                         QByteArray &pageAddress);
+    // The one place the state changes.
+    void move(Event event);
+    // Load or Clear replaced the list.
+    void listReplaced();
+    void endWithoutList();
+    TickEnd runTick(QByteArray &captchaAddress, quint64 generation);
+    QByteArray fetchPage(const QByteArray &query, quint64 generation, TickEnd &end,
+                         QByteArray &captchaAddress, QByteArray &pageAddress);
     // Counts an answer that gives no verdict on the entry: true once the
     // entry has had MaxRefusals of them.
     bool refusedOnce();
     void stopOnCaptcha(const QByteArray &address);
     void leaveCaptchaWait();
+    void dropCaptcha();
     void cancelFetch();
     // The boxes a tick opens once it has returned.
     enum class Box { Error, CaptchaNotice };
@@ -237,8 +324,15 @@ private:
     // A tick runs: one that comes inside it (while input is handed over, or
     // during a fetch that lets events through) is left out.
     bool m_inTick = false;
-    // Starts so far, to tell whether one came while input was handed over.
-    quint64 m_starts = 0;
+    // Raised by every Start, Pause, ListReplaced and Quit that changes the
+    // run: a fetch, or the input handed over after it, that sees it raised
+    // belongs to a run that has since been paused, restarted or ended, and
+    // its outcome is dropped.
+    quint64 m_generation = 0;
+    // Open holds, and what the first one stopped.
+    int m_holds = 0;
+    bool m_heldTicking = false;
+    int m_heldLeft = -1;
 };
 
 } // namespace pelmik

@@ -38,8 +38,14 @@ bool isCaptchaPage(QByteArrayView html);
 // "/yandsearch", "/search" and everything under "/search/", as sent (no
 // query, case as it stands).
 bool isResultsPath(QByteArrayView path);
-// Whether the address's path is a results path: the redirects of the search
-// service that the HTTP client follows over HTTPS.
+// The search service's own hosts: the search host, any host below it (the
+// search host is its own registrable domain), and the service's short host
+// for results. A page anywhere else, or a redirect to it, is not the
+// service's word on an entry.
+bool isServiceHost(const QUrl &address);
+// An https address of the service on one of its results paths: the only
+// redirects that the HTTP client follows over HTTPS, so that a query asked
+// over TLS stays on TLS and on the service.
 bool isResultsAddress(const QUrl &address);
 
 } // namespace pelmik

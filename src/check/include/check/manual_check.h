@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Pelmik developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The manual check: "Начать", "Далее" and "Пометить плохую". It keeps no state
-// of its own; the list's selection is its position, and the automatic run's
-// position is never touched here.
+// The manual check: "Начать", "Далее" and "Пометить плохую". The list's
+// selection is its position, and the automatic run's position is never
+// touched here.
 #pragma once
+
+#include <QByteArray>
+#include <QString>
 
 namespace pelmik
 {
@@ -21,7 +24,13 @@ public:
     // what was done before the failure stays done.
     void start();
     void next();
+    // Marks the selected entry, but only while the view shows its query as
+    // "Начать" or "Далее" put it there, or shows nothing yet; anything else
+    // there (another entry's query, the run's page, a captcha, a page the
+    // user followed) throws NotShownMessage and marks nothing.
     void markBad();
+
+    static const QString NotShownMessage;
 
 private:
     // Navigates the view to the query of the entry at index.
@@ -29,6 +38,10 @@ private:
 
     LinkList &m_list;
     BrowserView &m_view;
+    // What show() put in the view last, and the view's count just after.
+    int m_shownIndex = -1;
+    QByteArray m_shownEntry;
+    quint64 m_pagesAfterShow = 0;
 };
 
 } // namespace pelmik

@@ -40,6 +40,10 @@ public:
     // application title, the number of such marks, "Нет" (keep the window,
     // the default, also Return and Escape) and "Да". True to close.
     virtual bool confirmClose(int unexportedMarks) = 0;
+    // The same question before a Load or a Clear would drop marks that no
+    // export holds, or end a run in progress: the number of such marks
+    // and/or that a run goes on, and "Продолжить?". True to go on.
+    virtual bool confirmDiscard(int unexportedMarks, bool runInProgress) = 0;
 };
 
 } // namespace pelmik
