@@ -487,7 +487,7 @@ void TestAutoRun::tickFailure()
 
 void TestAutoRun::pastTheEnd_data()
 {
-    // With no run going on, a new list keeps the position, as the design has it.
+    // With no run going on, a new list keeps the position, as loading always did.
     QTest::addColumn<bool>("shortened"); // the list reloaded shorter after the end
     QTest::addColumn<int>("autoPos");
     QTest::newRow("continue after the end") << false << 3;

@@ -32,6 +32,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
+#include <memory>
 
 using namespace pelmik;
 
@@ -127,6 +128,26 @@ QVariant runScript(QWebEnginePage *page, const QString &script)
     (void)QTest::qWaitFor([&] { return done; }, 10000);
     return result;
 }
+
+// A window whose view reaches the search service through a proxy on
+// loopback, which answers every query with the same page.
+struct ManualWindow {
+    ScriptedServer server{
+        [](const ScriptedServer::Request &) { return Script().send(pageWithField()); }};
+    ScriptedPrompts prompts;
+    std::unique_ptr<TForm1> form;
+    WebBrowser *browser = nullptr;
+
+    explicit ManualWindow(const QList<QByteArray> &entries)
+    {
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
+        form = std::make_unique<TForm1>(&prompts);
+        browser = qobject_cast<WebBrowser *>(controlsOf(*form).WebBrowser1);
+        for (const QByteArray &entry : entries)
+            form->links().append(entry);
+    }
+};
 
 } // namespace
 
@@ -262,16 +283,11 @@ void TestWindowReal::markOnlyWhatTheViewShows_data()
 void TestWindowReal::markOnlyWhatTheViewShows()
 {
     QFETCH(QString, then);
-    ScriptedServer server(
-        [](const ScriptedServer::Request &) { return Script().send(pageWithField()); });
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
-    ScriptedPrompts prompts;
-    TForm1 w(&prompts);
-    auto *browser = qobject_cast<WebBrowser *>(controlsOf(w).WebBrowser1);
+    ManualWindow m({"a.example", "b.example"});
+    TForm1 &w = *m.form;
+    ScriptedPrompts &prompts = m.prompts;
+    WebBrowser *browser = m.browser;
     QVERIFY(browser);
-    w.links().append("a.example");
-    w.links().append("b.example");
     QVERIFY(showActive(w));
 
     const auto press = [&w](Qt::Key key) {
@@ -312,19 +328,11 @@ void TestWindowReal::manualCheckKeys_data()
 void TestWindowReal::manualCheckKeys()
 {
     QFETCH(QString, focusAt);
-    // The view reaches the search service through this proxy, which answers
-    // every query with the same page.
-    ScriptedServer server(
-        [](const ScriptedServer::Request &) { return Script().send(pageWithField()); });
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
-    ScriptedPrompts prompts;
-    TForm1 w(&prompts);
-    auto *browser = qobject_cast<WebBrowser *>(controlsOf(w).WebBrowser1);
+    ManualWindow m({"a.example", "b.example", "c.example"});
+    TForm1 &w = *m.form;
+    ScriptedPrompts &prompts = m.prompts;
+    WebBrowser *browser = m.browser;
     QVERIFY(browser);
-    w.links().append("a.example");
-    w.links().append("b.example");
-    w.links().append("c.example");
     QVERIFY(showActive(w));
 
     QSignalSpy loaded(browser->view(), &QWebEngineView::loadFinished);

@@ -188,8 +188,14 @@ void AutoRun::proceed()
 
 void AutoRun::quit()
 {
+    end(Event::Quit);
+}
+
+// Stops whatever the run waits for; nothing is shown.
+void AutoRun::end(Event event)
+{
     const State was = m_state;
-    move(Event::Quit);
+    move(event);
     m_timer.setEnabled(false);
     m_countingDown = false;
     m_countdown.stop();
@@ -198,20 +204,13 @@ void AutoRun::quit()
         cancelFetch();
 }
 
-// A list replaced while no run goes on keeps the design's behaviour: AutoPos
-// stays, and "Продолжить" goes on from there.
+// With no run going on, a new list keeps AutoPos as loading always did, and
+// "Продолжить" goes on from there.
 void AutoRun::listReplaced()
 {
-    const State was = m_state;
-    if (was == State::Idle)
+    if (m_state == State::Idle)
         return;
-    move(Event::ListReplaced);
-    m_timer.setEnabled(false);
-    m_countingDown = false;
-    m_countdown.stop();
-    dropCaptcha();
-    if (was == State::Fetching)
-        cancelFetch();
+    end(Event::ListReplaced);
     m_autoPos = 0;
     m_refusals = 0;
     m_failedFetches = 0;

@@ -274,6 +274,8 @@ private:
     // Load or Clear replaced the list.
     void listReplaced();
     void endWithoutList();
+    // Quit and ListReplaced: the run ends where it stands.
+    void end(Event event);
     TickEnd runTick(QByteArray &captchaAddress, quint64 generation);
     QByteArray fetchPage(const QByteArray &query, quint64 generation, TickEnd &end,
                          QByteArray &captchaAddress, QByteArray &pageAddress);
