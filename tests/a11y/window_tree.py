@@ -172,6 +172,17 @@ def main():
                       if r.getRelationType() == pyatspi.RELATION_LABEL_FOR).getTarget(0)
         check(target.getRoleName() == "label" and target != caption, "Label6's caption")
 
+        # A paused run does not read as a running one. The delay is long
+        # enough that no request goes out.
+        wait_for("the delay field", lambda: find(window, "text", "Задержка обращения (мс)")) \
+            .queryEditableText().setTextContents("600000")
+        do_action(find(window, "push button", "Старт автомата"), "Press")
+        do_action(find(window, "push button", "Пауза"), "Press")
+        wait_for("Label6 paused", lambda: target.name == "a.example — пауза", 10)
+        do_action(find(window, "push button", "Продолжить"), "Press")
+        wait_for("Label6 going on", lambda: target.name == "a.example", 10)
+        do_action(find(window, "push button", "Пауза"), "Press")
+
         # The link labels: links named by their text, pressed by their action.
         for text, url in (("Сайт программы (Последние версии)", SITE_URL),
                           ("Профессиональный хостинг для Вашего сайта!", OFFER_URL)):
