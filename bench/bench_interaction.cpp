@@ -13,11 +13,13 @@
 //
 // Each row ends where the user sees the action done, as its name says: the
 // load once the list has been painted with every line, each export once its
-// file holds every line (half the list is marked, so both write about half a
-// million), a close once the window has left the screen, with the million
-// and with one line. The program deletes its window only after its event
-// loop has ended, where no event waits to be handled; here the loop goes on,
-// so the closed window's delete is measured apart and is not a goal. A list
+// file holds every line (once loaded, a third of the list is marked bad and a
+// third could not be checked, as a run leaves it, so each of the three
+// exports writes about a third of a million), a close once the window has
+// left the screen, with the million, so marked, and with one line. The
+// program deletes its window only after its event loop has ended, where no
+// event waits to be handled; here the loop goes on, so the closed window's
+// delete is measured apart and is not a goal. A list
 // holding one 20 MB entry of several scripts: Next onto it, whose address is
 // refused as over-long in the window's real error box, and a toggle of its
 // mark; the process's first error box, which costs more than any after it,
@@ -49,6 +51,7 @@
 #include "app/web_browser.h"
 #include "app/web_engine_arguments.h"
 #include "app/window_prompts.h"
+#include "linklist/link_file.h"
 #include "linklist/link_list.h"
 #include "linklist/packed_texts.h"
 #include "runtime/prompts.h"
@@ -432,20 +435,36 @@ public:
     bool confirmDiscard(int, bool) override { return true; }
 };
 
-// The anchor's model: a QStringListModel with a check box on each line.
+// The anchor's model: a QStringListModel with a check box on each line,
+// clear, ticked or partly checked.
 class CheckedStrings : public QStringListModel
 {
 public:
-    QBitArray marks;
+    QBitArray marks, unjudged;
     void load(const QStringList &lines)
     {
         marks = QBitArray(lines.size());
+        unjudged = QBitArray(lines.size());
         setStringList(lines);
+    }
+    bool isIn(int row, ExportKind kind) const
+    {
+        switch (kind) {
+        case ExportKind::Good:
+            return !marks.testBit(row) && !unjudged.testBit(row);
+        case ExportKind::Bad:
+            return marks.testBit(row);
+        case ExportKind::Unjudged:
+            return unjudged.testBit(row);
+        }
+        return false;
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::CheckStateRole)
-            return marks.testBit(index.row()) ? Qt::Checked : Qt::Unchecked;
+            return unjudged.testBit(index.row()) ? Qt::PartiallyChecked
+                   : marks.testBit(index.row())  ? Qt::Checked
+                                                 : Qt::Unchecked;
         return QStringListModel::data(index, role);
     }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
@@ -453,6 +472,7 @@ public:
         if (role != Qt::CheckStateRole)
             return QStringListModel::setData(index, value, role);
         marks.setBit(index.row(), value.toInt() == Qt::Checked);
+        unjudged.clearBit(index.row());
         emit dataChanged(index, index, {role});
         return true;
     }
@@ -469,17 +489,19 @@ struct Window {
     QWidget *top = nullptr;
     QListView *list = nullptr;
     QAbstractItemModel *model = nullptr;
-    QPushButton *load = nullptr, *start = nullptr, *next = nullptr, *exportGood = nullptr,
-                *exportBad = nullptr;
+    QPushButton *load = nullptr, *start = nullptr, *next = nullptr;
+    QMap<ExportKind, QPushButton *> exports;
     std::function<bool(int)> marked;
     std::function<int()> count;
     std::function<void(const QString &)> setOpenName;
     std::function<void(const QString &)> setSaveName;
     std::function<bool()> viewReady = [] { return true; };
-    // Marks every second entry, as a run that found half the list broken.
-    std::function<void()> markHalf;
-    // What the export of the marked (bad) or the unmarked entries writes.
-    std::function<QByteArray(bool)> exportContent;
+    // Marks a third of the entries bad and a third "could not be checked",
+    // as a run leaves them: every third entry from the third in the third
+    // state, and every second of the others bad.
+    std::function<void()> markThirds;
+    // What the export of that kind writes.
+    std::function<QByteArray(ExportKind)> exportContent;
     // The program's window only: a button of the benchmark's own whose click
     // runs floorWork, the least any way of doing an action must do.
     QPushButton *floor = nullptr;
@@ -566,12 +588,14 @@ public:
         m_next = button("Next", {472, 344, 75, 25});
         m_good = button("Good", {32, 504, 193, 25});
         m_bad = button("Bad", {32, 536, 193, 25});
+        m_unjudged = button("Unchecked", {32, 568, 193, 25});
         connect(m_load, &QPushButton::clicked, this, [this] { load(); });
         connect(m_next, &QPushButton::clicked, this, [this] {
             m_list->setCurrentIndex(m_model.index(m_list->currentIndex().row() + 1));
         });
-        connect(m_good, &QPushButton::clicked, this, [this] { save(false); });
-        connect(m_bad, &QPushButton::clicked, this, [this] { save(true); });
+        connect(m_good, &QPushButton::clicked, this, [this] { save(ExportKind::Good); });
+        connect(m_bad, &QPushButton::clicked, this, [this] { save(ExportKind::Bad); });
+        connect(m_unjudged, &QPushButton::clicked, this, [this] { save(ExportKind::Unjudged); });
         if (withView) {
             m_profile = new QWebEngineProfile(this);
             m_view = new QWebEngineView(this);
@@ -591,28 +615,26 @@ public:
         w.model = &m_model;
         w.load = m_load;
         w.next = m_next;
-        w.exportGood = m_good;
-        w.exportBad = m_bad;
+        w.exports = {{ExportKind::Good, m_good},
+                     {ExportKind::Bad, m_bad},
+                     {ExportKind::Unjudged, m_unjudged}};
         w.marked = [this](int row) { return m_model.marks.testBit(row); };
         w.count = [this] { return m_model.rowCount(); };
         w.setOpenName = [this](const QString &n) { m_openName = n; };
         w.setSaveName = [this](const QString &n) { m_saveName = n; };
         if (m_view)
             w.viewReady = [this] { return m_loaded; };
-        w.markHalf = [this] {
-            for (int row = 1; row < m_model.rowCount(); row += 2)
-                m_model.marks.setBit(row);
+        w.markThirds = [this] {
+            for (int row = 0; row < m_model.rowCount(); ++row) {
+                if (row % 3 == 2)
+                    m_model.unjudged.setBit(row);
+                else if (row % 2 == 1)
+                    m_model.marks.setBit(row);
+            }
             emit m_model.dataChanged(m_model.index(0), m_model.index(m_model.rowCount() - 1),
                                      {Qt::CheckStateRole});
         };
-        w.exportContent = [this](bool bad) {
-            const QStringList lines = m_model.stringList();
-            QByteArray bytes;
-            for (qsizetype i = 0; i < lines.size(); ++i)
-                if (m_model.marks.testBit(i) == bad)
-                    bytes.append("http://").append(lines[i].toLatin1()).append("\r\n");
-            return bytes;
-        };
+        w.exportContent = [this](ExportKind kind) { return exportBytes(kind); };
         return w;
     }
 
@@ -630,22 +652,25 @@ private:
         }
         m_model.load(lines);
     }
-    void save(bool bad)
+    QByteArray exportBytes(ExportKind kind) const
+    {
+        const QStringList lines = m_model.stringList();
+        QByteArray bytes;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (m_model.isIn(int(i), kind))
+                bytes.append("http://").append(lines[i].toLatin1()).append("\r\n");
+        return bytes;
+    }
+    void save(ExportKind kind)
     {
         QFile file(m_saveName);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        const QStringList lines = m_model.stringList();
-        QByteArray out;
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            if (m_model.marks.testBit(i) == bad)
-                out.append("http://").append(lines[i].toLatin1()).append("\r\n");
-        file.write(out);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(exportBytes(kind));
     }
 
     CheckedStrings m_model;
     QListView *m_list;
-    QPushButton *m_load, *m_next, *m_good, *m_bad;
+    QPushButton *m_load, *m_next, *m_good, *m_bad, *m_unjudged;
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;
     bool m_loaded = false;
@@ -666,22 +691,34 @@ Window programWindow(ReadyPrompts &prompts)
     w.load = button("BitBtn1");
     w.start = button("Button2");
     w.next = button("Button1");
-    w.exportGood = button("Button5");
-    w.exportBad = button("Button6");
+    w.exports = {{ExportKind::Good, button("Button5")},
+                 {ExportKind::Bad, button("Button6")},
+                 {ExportKind::Unjudged, button("Button10")}};
     w.marked = [form](int row) { return form->links().isBad(row); };
     w.count = [form] { return form->links().count(); };
     w.setOpenName = [&prompts](const QString &n) { prompts.openName = n; };
     w.setSaveName = [&prompts](const QString &n) { prompts.saveName = n; };
-    w.markHalf = [form] {
-        for (int row = 1; row < form->links().count(); row += 2)
-            form->links().setBad(row);
+    w.markThirds = [form] {
+        LinkList &links = form->links();
+        for (int row = 0; row < links.count(); ++row) {
+            if (row % 3 == 2)
+                links.setUnjudged(row);
+            else if (row % 2 == 1)
+                links.setBad(row);
+        }
     };
     // "http://", the entry and CR LF a line.
-    w.exportContent = [form](bool bad) {
+    w.exportContent = [form](ExportKind kind) {
+        const LinkList &links = form->links();
         QByteArray bytes;
-        for (int row = 0; row < form->links().count(); ++row)
-            if (form->links().isBad(row) == bad)
-                bytes.append("http://").append(form->links().textView(row)).append("\r\n");
+        for (int row = 0; row < links.count(); ++row) {
+            const bool in = kind == ExportKind::Bad ? links.isBad(row)
+                            : kind == ExportKind::Unjudged
+                                ? links.isUnjudged(row)
+                                : !links.isBad(row) && !links.isUnjudged(row);
+            if (in)
+                bytes.append("http://").append(links.textView(row)).append("\r\n");
+        }
         return bytes;
     };
     prompts.boxes = std::make_unique<WindowPrompts>(form);
@@ -742,6 +779,18 @@ QPoint thumbPoint(QScrollBar *bar)
 
 using Results = QMap<QString, QList<double>>; // action -> stall of each round
 
+// As the export's button names its entries; in the order of ExportKind.
+QString kindName(ExportKind kind)
+{
+    static const char *const names[] = {"good", "bad", "unchecked"};
+    return QLatin1String(names[int(kind)]);
+}
+
+QString exportRow(ExportKind kind)
+{
+    return QStringLiteral("export %1 1M, a third each").arg(kindName(kind));
+}
+
 class Driver
 {
 public:
@@ -765,6 +814,9 @@ public:
             results, QStringLiteral("load 1M, click to list painted"),
             [&] { click(onGui([&] { return centreOf(w.load); })); },
             [&] { return w.count() == Lines && watch->painted; });
+        // From here on the list holds all three marks, as a finished run
+        // leaves it.
+        onGui([&] { w.markThirds(); });
         if (w.start) {
             // The browser view shows a page from here on, as it does in use.
             measure(
@@ -811,14 +863,14 @@ public:
                     [] { return true; });
         }
 
-        // Half the list marked: each export writes about half a million
-        // lines, and is done once the file holds every one of them.
-        onGui([&] { w.markHalf(); });
-        for (const bool bad : {false, true}) {
-            const QByteArray content = onGui([&] { return w.exportContent(bad); });
-            if (content.size() < 9 * Lines / 3)
-                qFatal("half the list is not marked");
-            const QString kind = bad ? QStringLiteral("bad") : QStringLiteral("good");
+        // Each export writes about a third of a million lines, and is done
+        // once the file holds every one of them.
+        for (const ExportKind exportKind :
+             {ExportKind::Good, ExportKind::Bad, ExportKind::Unjudged}) {
+            const QByteArray content = onGui([&] { return w.exportContent(exportKind); });
+            if (content.size() < 8 * Lines / 3)
+                qFatal("a third of the list is not in each state");
+            const QString kind = kindName(exportKind);
             const QString path = m_dir + '/' + kind + QStringLiteral(".txt");
             onGui([&] { w.setSaveName(path); });
             // A few turns a round, the export and then its floors, so that
@@ -828,10 +880,8 @@ public:
                 focusTheList(w);
                 warmUp(path, content);
                 measure(
-                    results, QStringLiteral("export %1 1M, half marked").arg(kind),
-                    [&] {
-                        click(onGui([&] { return centreOf(bad ? w.exportBad : w.exportGood); }));
-                    },
+                    results, exportRow(exportKind),
+                    [&] { click(onGui([&] { return centreOf(w.exports[exportKind]); })); },
                     [&] { return QFileInfo(path).size() == content.size(); });
                 if (w.floor && readAll(path) != content)
                     qFatal("the %s export is not the list's %s lines", qPrintable(kind),
@@ -907,6 +957,7 @@ public:
             onGui([&] { w.setOpenName(millionFile); });
             click(onGui([&] { return centreOf(w.load); }));
             waitFor([&] { return w.count() == Lines; }, "the million lines again");
+            onGui([&] { w.markThirds(); });
         }
 
         closeWindow(results, QStringLiteral("1M loaded"), w, gone);
@@ -1231,44 +1282,40 @@ int main(int argc, char **argv)
     out << QString::asprintf("%-44s %16s %18s %16s %6s %s\n", "action", "Pelmik",
                              "QListView+WebView", "bare QListView", "ratio", "goal");
     bool met = refused && prompts.errors.size() == Rounds;
-    const QStringList order = {"load 1M, click to list painted",
-                               "toggle a mark (Space)",
-                               "toggle a mark (click its box)",
-                               "PageDown",
-                               "Next (window side)",
-                               "click a row in the middle",
-                               "drag the scroll thumb",
-                               "nothing sent, the window idle",
-                               "export good 1M, half marked",
-                               "export bad 1M, half marked",
-                               "close with 1M loaded, to window hidden",
-                               "close with one line, to window hidden",
-                               "the closed window deleted, 1M loaded",
-                               "the closed window deleted, one line",
-                               "20 MB entry: load",
-                               "20 MB entry: Next to refusal box shown",
-                               "20 MB entry: toggle (click its box)",
-                               "Start, first page (once)",
-                               "the first error box (once)"};
+    const QList<ExportKind> kinds = {ExportKind::Good, ExportKind::Bad, ExportKind::Unjudged};
+    QStringList order = {"load 1M, click to list painted",
+                         "toggle a mark (Space)",
+                         "toggle a mark (click its box)",
+                         "PageDown",
+                         "Next (window side)",
+                         "click a row in the middle",
+                         "drag the scroll thumb",
+                         "nothing sent, the window idle"};
+    for (const ExportKind kind : kinds)
+        order << exportRow(kind);
+    order << QStringList{"close with 1M loaded, to window hidden",
+                         "close with one line, to window hidden",
+                         "the closed window deleted, 1M loaded",
+                         "the closed window deleted, one line",
+                         "20 MB entry: load",
+                         "20 MB entry: Next to refusal box shown",
+                         "20 MB entry: toggle (click its box)",
+                         "Start, first page (once)",
+                         "the first error box (once)"};
     // Rows whose goal a loaded machine can put out of reach, each with the
-    // least that any way of doing it costs, measured in the same round.
-    const QMap<QString, QString> floorOf = {
-        {"export good 1M, half marked",
-         "floor: click, read the list, copy and write the good export by the MB"},
-        {"export bad 1M, half marked",
-         "floor: click, read the list, copy and write the bad export by the MB"},
+    // least that any way of doing it costs, measured in the same round; for
+    // the record, the exports against floors without the copy, as if their
+    // bytes lay ready, written by the megabyte and in one write().
+    QMap<QString, QString> floorOf = {
         {"20 MB entry: Next to refusal box shown", "floor: click, memchr() 20 MB, the same box"}};
-    // For the record: the exports against floors without the copy, as if
-    // their bytes lay ready, written by the megabyte and in one write().
-    const QMultiMap<QString, QString> records = {
-        {"export good 1M, half marked",
-         "floor: click, read the list, write() the good export at once"},
-        {"export good 1M, half marked",
-         "floor: click, read the list, write the good export by the MB"},
-        {"export bad 1M, half marked",
-         "floor: click, read the list, write() the bad export at once"},
-        {"export bad 1M, half marked",
-         "floor: click, read the list, write the bad export by the MB"}};
+    QMultiMap<QString, QString> records;
+    for (const ExportKind kind : kinds) {
+        const QString row = exportRow(kind), name = kindName(kind);
+        floorOf.insert(row, "floor: click, read the list, copy and write the " + name +
+                                " export by the MB");
+        records.insert(row, "floor: click, read the list, write() the " + name + " export at once");
+        records.insert(row, "floor: click, read the list, write the " + name + " export by the MB");
+    }
     const auto cell = [](const QList<double> &v) {
         return v.isEmpty() ? QStringLiteral("-")
                            : QString::asprintf("%.1f (%.1f)", median(v), maximum(v));

@@ -115,6 +115,24 @@ QByteArray makeResultsPage(qsizetype size)
     return page;
 }
 
+// A run over `entries` lines of one site, each fetch answering `page`:
+// started, and its first tick made to warm the caches and the box.
+struct RunOnPage {
+    RunOnPage(const QByteArray &page, int entries) : fetcher(page)
+    {
+        for (int i = 0; i < entries; ++i)
+            links.append("site.example");
+        run.start({}, false);
+        run.tick();
+    }
+    LinkList links;
+    ReadyPage fetcher;
+    IntervalTimer timer;
+    BoxView view;
+    RandomGenerator random;
+    AutoRun run{links, fetcher, timer, view, random};
+};
+
 template <typename F> double medianNs(int rounds, F &&once)
 {
     std::vector<qint64> times;
@@ -150,18 +168,8 @@ int main(int argc, char **argv)
             const QByteArray page = makePage(p.size, withMarker);
             const QByteArrayView marker(Marker);
 
-            LinkList links;
-            for (int i = 0; i < p.rounds + 1; ++i)
-                links.append("site.example");
-            ReadyPage fetcher(page);
-            IntervalTimer timer;
-            BoxView view;
-            RandomGenerator random;
-            AutoRun run(links, fetcher, timer, view, random);
-            run.start({}, false);
-            run.tick(); // warm the caches and the box
-
-            const double tick = medianNs(p.rounds, [&] { run.tick(); });
+            RunOnPage on(page, p.rounds + 1);
+            const double tick = medianNs(p.rounds, [&] { on.run.tick(); });
             const double indexOf =
                 medianNs(p.rounds, [&] { sink = sink + QByteArrayView(page).indexOf(marker); });
             const double mem = medianNs(p.rounds, [&] {
@@ -169,7 +177,7 @@ int main(int argc, char **argv)
                                         size_t(marker.size()));
                 sink = sink + (at != nullptr);
             });
-            if (links.isBad(1) == withMarker)
+            if (on.links.isBad(1) == withMarker)
                 qFatal("the tick judged the page wrongly");
 
             out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7")
@@ -199,19 +207,10 @@ int main(int argc, char **argv)
         if (judgePage(page, "https://yandex.ru/search/?text=x", "site.example").verdict !=
             Verdict::NotInIndex)
             qFatal("the results page was not read as one");
-        LinkList links;
-        for (int i = 0; i < p.rounds + 1; ++i)
-            links.append("site.example");
-        ReadyPage fetcher(page);
-        IntervalTimer timer;
-        BoxView view;
-        RandomGenerator random;
-        AutoRun run(links, fetcher, timer, view, random);
-        run.start({}, false);
-        run.tick();
-        const double tick = medianNs(p.rounds, [&] { run.tick(); });
+        RunOnPage on(page, p.rounds + 1);
+        const double tick = medianNs(p.rounds, [&] { on.run.tick(); });
         const double floor = medianNs(p.rounds, [&] { parseOnly(page); });
-        if (!links.isBad(p.rounds))
+        if (!on.links.isBad(p.rounds))
             qFatal("the tick judged the page wrongly");
         out << QStringLiteral(
                    "verdict, %1 results page, against the libxml2 HTML parse  %2  %3  %4")

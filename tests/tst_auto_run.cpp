@@ -726,6 +726,30 @@ public:
     }
 };
 
+// A run over the entries with the real client and timer, through a loopback
+// service as its proxy, a tick on each beat of the timer: a base delay of
+// 10 ms and no extra.
+struct RealClientRun {
+    RealClientRun(quint16 port, const QList<QByteArray> &entries)
+    {
+        for (const QByteArray &entry : entries)
+            links.append(entry);
+        view.timer = &timer;
+        view.base = QStringLiteral("10");
+        view.extra = QStringLiteral("0");
+        view.proxy = {true, "127.0.0.1", QString::number(port), false, {}, {}};
+        QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
+    }
+    void start() { run.start(view.proxy, view.https); }
+
+    TimedFetcher fetcher;
+    LinkList links;
+    IntervalTimer timer;
+    ScriptedView view;
+    RandomGenerator random;
+    AutoRun run{links, fetcher, timer, view, random};
+};
+
 } // namespace
 
 // A proxy that never answers: each fetch blocks until its deadline, longer
@@ -835,28 +859,17 @@ void TestAutoRun::backoffWithTheRealClient()
             return Script().send("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
         return Script().send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nhghltd");
     });
-    TimedFetcher fetcher;
-    LinkList links;
-    links.append("one.example");
-    links.append("two.example");
-    IntervalTimer timer;
-    ScriptedView view;
-    view.timer = &timer;
-    view.base = QStringLiteral("10");
-    view.extra = QStringLiteral("0");
-    view.proxy = {true, "127.0.0.1", QString::number(server.port()), false, {}, {}};
-    RandomGenerator random;
-    AutoRun run(links, fetcher, timer, view, random);
+    RealClientRun r(server.port(), {"one.example", "two.example"});
+    TimedFetcher &fetcher = r.fetcher;
     const quint32 step = 40;
-    run.setBackoffStep(step);
-    QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
+    r.run.setBackoffStep(step);
 
-    run.start(view.proxy, view.https);
-    QTRY_COMPARE_WITH_TIMEOUT(view.completions.size(), 1, 20000);
+    r.start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.view.completions.size(), 1, 20000);
     QCOMPARE(fetcher.starts.size(), 8);
-    QCOMPARE(view.errors.size(), 6);
-    QCOMPARE(run.AutoPos(), 2);
-    QCOMPARE(run.failedFetchesInARow(), 0);
+    QCOMPARE(r.view.errors.size(), 6);
+    QCOMPARE(r.run.AutoPos(), 2);
+    QCOMPARE(r.run.failedFetchesInARow(), 0);
     QStringList gaps;
     for (int k = 1; k <= 6; ++k) {
         const qint64 gap = fetcher.starts[k] - fetcher.ends[k - 1];
@@ -1903,24 +1916,14 @@ void TestAutoRun::verdictsWithTheRealClient()
                 pages::answer("HTTP/1.1 200 OK", pages::found("elsewhere.example.net")));
         return Script().send(pages::answer("HTTP/1.1 200 OK", pages::nothingFound()));
     });
-    TimedFetcher fetcher;
-    LinkList links;
     const QList<QByteArray> entries = {"in.example/path", "out.example",       "odd.example",
                                        "long.example",    "elsewhere.example", "flaky.example"};
-    for (const QByteArray &entry : entries)
-        links.append(entry);
-    IntervalTimer timer;
-    ScriptedView view;
-    view.timer = &timer;
-    view.base = QStringLiteral("10");
-    view.extra = QStringLiteral("0");
-    view.proxy = {true, "127.0.0.1", QString::number(server.port()), false, {}, {}};
-    RandomGenerator random;
-    AutoRun run(links, fetcher, timer, view, random);
-    run.setBackoffStep(20);
-    QObject::connect(&timer, &IntervalTimer::timeout, &run, &AutoRun::tick);
+    RealClientRun r(server.port(), entries);
+    LinkList &links = r.links;
+    ScriptedView &view = r.view;
+    r.run.setBackoffStep(20);
 
-    run.start(view.proxy, view.https);
+    r.start();
     QTRY_COMPARE_WITH_TIMEOUT(view.completions.size(), 1, 30000);
     QList<Qt::CheckState> states;
     for (int i = 0; i < links.count(); ++i)
@@ -1934,7 +1937,7 @@ void TestAutoRun::verdictsWithTheRealClient()
     QCOMPARE(view.errors.count(QStringLiteral("HTTP/1.1 414 URI Too Long")), 2);
     QCOMPARE(view.errors.count(QStringLiteral("HTTP/1.1 503 Service Unavailable")),
              AutoRun::MaxRefusals);
-    QCOMPARE(run.AutoPos(), entries.size());
+    QCOMPARE(r.run.AutoPos(), entries.size());
 }
 
 QTEST_GUILESS_MAIN(TestAutoRun)

@@ -11,6 +11,7 @@
 #include "support/fake_browser.h"
 #include "support/file_dialog_name.h"
 #include "support/form_controls.h"
+#include "support/when_shown.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -31,52 +32,10 @@ namespace
 
 constexpr int Deadline = 20000;
 
-// Hands the modal widget of that kind to `look` once it is up; `look` closes
-// it. Whatever is still open at the deadline is closed, so a step that fails
-// cannot leave the test waiting in a dialog's event loop.
-template <class T> class WhenShown : public QObject
-{
-public:
-    explicit WhenShown(std::function<void(T *)> look) : m_look(std::move(look))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            if (m_deadline.hasExpired()) {
-                m_poll.stop();
-                while (QWidget *open = QApplication::activeModalWidget())
-                    open->close();
-                return;
-            }
-            auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!seen && w && w->isVisible()) {
-                seen = true;
-                m_look(w);
-            }
-        });
-        m_poll.start(20);
-    }
-    bool seen = false;
-
-private:
-    std::function<void(T *)> m_look;
-    QTimer m_poll;
-    QDeadlineTimer m_deadline{Deadline};
-};
-
 QAbstractButton *dialogButton(QFileDialog *dialog, QDialogButtonBox::StandardButton which)
 {
     auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     return box ? box->button(which) : nullptr;
-}
-
-// Types the name into the dialog's name field and presses Enter, as a user
-// does.
-void chooseName(QFileDialog *dialog, const QString &name)
-{
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowActive(dialog, Deadline / 4))
-        return;
-    if (QLineEdit *edit = nameEdit(dialog))
-        typeNameAndEnter(edit, name);
 }
 
 struct Window {
@@ -199,7 +158,7 @@ void TestQtInRussian::startFolder()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         WhenShown<QFileDialog> choose(
-            [&](QFileDialog *dialog) { chooseName(dialog, home.filePath(chosen)); });
+            [&](QFileDialog *dialog) { chooseName(dialog, home.filePath(chosen), Deadline / 4); });
         load->click();
         QVERIFY(choose.seen);
     }
@@ -223,7 +182,8 @@ void TestQtInRussian::ownBoxSaysOk()
 {
     Window window;
     const QString missing = QDir(m_home->path()).filePath(QStringLiteral("missing.txt"));
-    WhenShown<QFileDialog> choose([&](QFileDialog *dialog) { chooseName(dialog, missing); });
+    WhenShown<QFileDialog> choose(
+        [&](QFileDialog *dialog) { chooseName(dialog, missing, Deadline / 4); });
     QString text, ok;
     WhenShown<QMessageBox> box([&](QMessageBox *b) {
         text = b->text();

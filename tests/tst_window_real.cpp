@@ -117,6 +117,35 @@ protected:
     }
 };
 
+// The check list as a screen reader finds it: from the window down, by its
+// role and name. The browser view's own tree is not entered.
+QAccessibleInterface *readersList(QAccessibleInterface *node)
+{
+    if (node->role() == QAccessible::List &&
+        node->text(QAccessible::Name) == QStringLiteral("Список ссылок"))
+        return node;
+    if (node->object() && node->object()->inherits("QWebEngineView"))
+        return nullptr;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface *child = node->child(i);
+        if (QAccessibleInterface *found = child ? readersList(child) : nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+// What a reader says of a line's box: "mixed", "checked" or "not checked",
+// and "not checkable" where it is none.
+QString boxSaid(QAccessibleInterface *line)
+{
+    const QAccessible::State st = line->state();
+    if (!st.checkable)
+        return QStringLiteral("not checkable");
+    if (st.checkStateMixed)
+        return st.checked ? QStringLiteral("mixed and checked") : QStringLiteral("mixed");
+    return st.checked ? QStringLiteral("checked") : QStringLiteral("not checked");
+}
+
 QVariant runScript(QWebEnginePage *page, const QString &script)
 {
     QVariant result;
@@ -529,9 +558,9 @@ void TestWindowReal::thirdStateInTheList()
     QListView *list = controlsOf(w).CheckListBox1;
     LinkList &links = w.links();
     for (const char *entry :
-         {"a.example", "b.example", "c.example", "ticked.example", "clear.example"})
+         {"a.example", "b.example", "c.example", "ticked.example", "clear.example", "d.example"})
         links.append(entry);
-    for (int i : {0, 1, 2})
+    for (int i : {0, 1, 2, 5})
         links.setUnjudged(i);
     links.setBad(3);
     QVERIFY(showActive(w));
@@ -553,20 +582,35 @@ void TestWindowReal::thirdStateInTheList()
     QVERIFY(drawn(3) != drawn(4));
     QCOMPARE(drawn(1), drawn(2));
 
-    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+    // Each line's box as a reader says it, and its description.
+    QAccessibleInterface *view = readersList(QAccessible::queryAccessibleInterface(&w));
     QVERIFY(view);
-    QAccessibleInterface *line = view->child(0);
-    QVERIFY(line);
-    QVERIFY(!line->state().checked);
-    QCOMPARE(line->text(QAccessible::Description), QStringLiteral("не удалось проверить"));
+    QCOMPARE(view->childCount(), links.count());
+    const auto said = [view](int row) {
+        QAccessibleInterface *line = view->child(row);
+        return line ? QStringList{line->text(QAccessible::Name), boxSaid(line),
+                                  line->text(QAccessible::Description)}
+                    : QStringList{QStringLiteral("(no line)")};
+    };
+    QCOMPARE(said(0), QStringList({"a.example", "mixed", "не удалось проверить"}));
+    QCOMPARE(said(3), QStringList({"ticked.example", "checked", "битая"}));
+    QCOMPARE(said(4), QStringList({"clear.example", "not checked", "не отмечена"}));
+    QCOMPARE(view->indexOfChild(view->child(4)), 4);
+    // The line's Toggle action works the box as a click does.
+    QAccessibleActionInterface *action = view->child(5)->actionInterface();
+    QVERIFY(action);
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(said(5), QStringList({"d.example", "checked", "битая"}));
 
     // A click gives a tick, a second one clears it.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBox(0).center());
     QTRY_VERIFY_WITH_TIMEOUT(links.isBad(0), 5000);
     QVERIFY(!links.isUnjudged(0));
+    QCOMPARE(said(0).value(1), QStringLiteral("checked"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBox(0).center());
     QTRY_VERIFY_WITH_TIMEOUT(!links.isBad(0), 5000);
     QVERIFY(!links.isUnjudged(0));
+    QCOMPARE(said(0).value(1), QStringLiteral("not checked"));
 
     // Space on the selected line, and F4 ("Пометить плохую").
     list->setFocus(Qt::MouseFocusReason);

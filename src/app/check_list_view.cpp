@@ -3,6 +3,8 @@
 
 #include "app/check_list_view.h"
 
+#include "app/check_list_accessible.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethod>
@@ -23,6 +25,7 @@ CheckListView::CheckListView(QWidget *parent) : QListView(parent)
 {
     setLayoutMode(QListView::Batched);
     setBatchSize(LayoutBatch);
+    CheckListAccessible::install();
 }
 
 void CheckListView::scrollTo(const QModelIndex &index, ScrollHint hint)

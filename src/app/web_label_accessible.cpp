@@ -3,22 +3,11 @@
 
 #include "app/web_label_accessible.h"
 
+#include "app/accessible_factory.h"
 #include "app/web_label.h"
 
 namespace pelmik
 {
-
-namespace
-{
-
-QAccessibleInterface *webLabelFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String(TVrWebLabel::staticMetaObject.className()))
-        return new WebLabelAccessible(static_cast<TVrWebLabel *>(object));
-    return nullptr;
-}
-
-} // namespace
 
 WebLabelAccessible::WebLabelAccessible(TVrWebLabel *label)
     : QAccessibleWidget(label, QAccessible::Link)
@@ -61,11 +50,7 @@ QStringList WebLabelAccessible::keyBindingsForAction(const QString &) const
 
 void WebLabelAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(webLabelFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<TVrWebLabel, WebLabelAccessible>();
 }
 
 } // namespace pelmik

@@ -28,4 +28,13 @@ void typeNameAndEnter(QLineEdit *edit, const QString &name)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+void chooseName(QFileDialog *dialog, const QString &name, int timeoutMs)
+{
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog, timeoutMs))
+        return;
+    if (QLineEdit *edit = nameEdit(dialog))
+        typeNameAndEnter(edit, name);
+}
+
 } // namespace pelmik
