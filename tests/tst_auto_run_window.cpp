@@ -839,11 +839,14 @@ void TestAutoRunWindow::newListMidRun()
     const int unexported = f.form->links().unexportedMarks();
     QCOMPARE(unexported, 1);
 
-    qsizetype requestsWhileAsked = -1;
+    // The run holds through the question and the file dialog.
+    qsizetype requestsWhileAsked = 0;
+    int openPrompts = 0;
     f.prompts.whileAsking = [&] {
+        ++openPrompts;
         const qsizetype before = f.server.requests().size();
         QTest::qWait(300);
-        requestsWhileAsked = f.server.requests().size() - before;
+        requestsWhileAsked += f.server.requests().size() - before;
     };
     f.prompts.discardAnswers.enqueue(yes);
     if (action == "clear") {
@@ -857,6 +860,7 @@ void TestAutoRunWindow::newListMidRun()
     QCOMPARE(f.prompts.discardQuestions.first(),
              (ScriptedPrompts::DiscardQuestion{unexported, true}));
     QCOMPARE(f.prompts.openCalls.size(), yes && action != "clear" ? 1 : 0);
+    QCOMPARE(openPrompts, yes && action != "clear" ? 2 : 1);
     QCOMPARE(requestsWhileAsked, 0);
 
     if (!yes) {

@@ -305,9 +305,18 @@ bool TForm1::mayReplaceList()
     const int unexported = m_links->unexportedMarks();
     if (!running && unexported == 0)
         return true;
+    return m_prompts->confirmDiscard(unexported, running);
+}
+
+// The run holds from the click until the list is replaced or kept: no mark
+// is made behind the question or the file dialog, and a cancelled dialog
+// lets it go on where it was.
+void TForm1::replaceList(const std::function<void()> &replace)
+{
     m_autoRun->hold();
     const auto released = qScopeGuard([this] { m_autoRun->release(); });
-    return m_prompts->confirmDiscard(unexported, running);
+    if (mayReplaceList())
+        replace();
 }
 
 void TForm1::guarded(const std::function<void()> &work)
@@ -328,18 +337,12 @@ void TForm1::guarded(const std::function<void()> &work)
 
 void TForm1::BitBtn1Click()
 {
-    guarded([this] {
-        if (mayReplaceList())
-            m_files->load();
-    });
+    guarded([this] { replaceList([this] { m_files->load(); }); });
 }
 
 void TForm1::Button4Click()
 {
-    guarded([this] {
-        if (mayReplaceList())
-            m_links->clear();
-    });
+    guarded([this] { replaceList([this] { m_links->clear(); }); });
 }
 
 void TForm1::Button5Click()

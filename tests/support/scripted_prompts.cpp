@@ -20,6 +20,8 @@ std::optional<QString> ScriptedPrompts::openFileName(const QString &initial,
                                                      const QStringList &filters)
 {
     openCalls.append({initial, filters});
+    if (whileAsking)
+        whileAsking();
     return openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
 }
 

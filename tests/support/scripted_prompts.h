@@ -34,7 +34,7 @@ public:
     QQueue<bool> closeAnswers;
     // Answers to the question before a Load or Clear; empty: "Нет".
     QQueue<bool> discardAnswers;
-    // Runs while the close question or that one is open.
+    // Runs while the close question, that one or the open dialog is open.
     std::function<void()> whileAsking;
 
     // Everything the prompts were asked to show or open, in order.

@@ -82,6 +82,7 @@ private:
     // Runs one handler's work; a failure ends it and goes to the error box.
     void guarded(const std::function<void()> &work);
     bool mayReplaceList();
+    void replaceList(const std::function<void()> &replace);
 
     // The controls the form holds; the browser view and the timer are made
     // here.
