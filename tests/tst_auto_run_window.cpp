@@ -620,6 +620,7 @@ void TestAutoRunWindow::closeDuringRun()
             requestsWhileAsked = f.server.requests().size() - before;
         };
         QVERIFY(!f.form->close()); // no answer: the window stays
+        f.prompts.whileAsking = nullptr;
         QCOMPARE(requestsWhileAsked, 0);
         QVERIFY(f.form->isVisible());
         const qint32 at = f.form->autoRun().AutoPos();
@@ -860,6 +861,7 @@ void TestAutoRunWindow::newListMidRun()
     QCOMPARE(f.prompts.discardQuestions.first(),
              (ScriptedPrompts::DiscardQuestion{unexported, true}));
     QCOMPARE(f.prompts.openCalls.size(), yes && action != "clear" ? 1 : 0);
+    f.prompts.whileAsking = nullptr;
     QCOMPARE(openPrompts, yes && action != "clear" ? 2 : 1);
     QCOMPARE(requestsWhileAsked, 0);
 
