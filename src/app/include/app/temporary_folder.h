@@ -33,8 +33,8 @@ inline bool isSafeFolder(const QString &folder)
 }
 
 // The user's own runtime folder, XDG_RUNTIME_DIR, else /run/user/UID: a
-// checked folder of the user's that no one else may enter (mode 0700, as the
-// XDG base directory specification has it). Empty when there is none.
+// checked folder of the user's that no one else may enter (mode 0700, as
+// freedesktop.org's base directory rules ask). Empty when there is none.
 QString checkedRuntimeFolder();
 
 // The checked TMPDIR, else the checked /tmp; for a user other than root
