@@ -79,6 +79,36 @@ private:
     QTimer m_closer;
 };
 
+// What a yes/no question box showed, and how ask() came back once the box
+// was answered: by the key, or with 0 by a click on "Да".
+struct AnsweredQuestion {
+    QString caption, text, yes, no, focused;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool answer = false;
+};
+
+AnsweredQuestion answerQuestion(int key, const std::function<bool()> &ask)
+{
+    AnsweredQuestion q;
+    User user([&] {
+        QMessageBox *box = waitForModal<QMessageBox>();
+        QVERIFY(box);
+        q.caption = box->windowTitle();
+        q.text = box->text();
+        q.icon = box->icon();
+        q.yes = box->button(QMessageBox::Yes)->text();
+        q.no = box->button(QMessageBox::No)->text();
+        if (QApplication::focusWidget())
+            q.focused = QApplication::focusWidget()->property("text").toString();
+        if (key == 0)
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    });
+    q.answer = ask();
+    return q;
+}
+
 // Replaces the name in the dialog's name field and presses Enter.
 void typeNameAndEnter(QFileDialog *dialog, const QString &name)
 {
@@ -342,32 +372,16 @@ void TestWindowPrompts::closeQuestion()
     QFETCH(bool, closes);
     QWidget owner;
     WindowPrompts prompts(&owner);
-    QString caption, text, yes, no, focused;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    User user([&] {
-        QMessageBox *box = waitForModal<QMessageBox>();
-        QVERIFY(box);
-        caption = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        yes = box->button(QMessageBox::Yes)->text();
-        no = box->button(QMessageBox::No)->text();
-        if (QApplication::focusWidget())
-            focused = QApplication::focusWidget()->property("text").toString();
-        if (key == 0)
-            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-        else
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    });
-    QCOMPARE(prompts.confirmClose(12), closes);
-    QCOMPARE(caption, applicationTitle());
-    QCOMPARE(text,
+    const AnsweredQuestion q = answerQuestion(key, [&] { return prompts.confirmClose(12); });
+    QCOMPARE(q.answer, closes);
+    QCOMPARE(q.caption, applicationTitle());
+    QCOMPARE(q.text,
              QStringLiteral("Не выгружено отметок: 12.\nОни будут потеряны. Закрыть программу?"));
-    QCOMPARE(icon, QMessageBox::Question);
-    QCOMPARE(yes, QStringLiteral("Да"));
-    QCOMPARE(no, QStringLiteral("Нет"));
+    QCOMPARE(q.icon, QMessageBox::Question);
+    QCOMPARE(q.yes, QStringLiteral("Да"));
+    QCOMPARE(q.no, QStringLiteral("Нет"));
     // Return goes to the button that has the focus: the one that keeps.
-    QCOMPARE(focused, no);
+    QCOMPARE(q.focused, q.no);
 }
 
 void TestWindowPrompts::discardQuestion_data()
@@ -399,23 +413,13 @@ void TestWindowPrompts::discardQuestion()
     QFETCH(bool, goesOn);
     QWidget owner;
     WindowPrompts prompts(&owner);
-    QString caption, shown, focused;
-    User user([&] {
-        QMessageBox *box = waitForModal<QMessageBox>();
-        QVERIFY(box);
-        caption = box->windowTitle();
-        shown = box->text();
-        if (QApplication::focusWidget())
-            focused = QApplication::focusWidget()->property("text").toString();
-        if (key == 0)
-            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-        else
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    });
-    QCOMPARE(prompts.confirmDiscard(marks, running), goesOn);
-    QCOMPARE(caption, applicationTitle());
-    QCOMPARE(shown, text);
-    QCOMPARE(focused, QStringLiteral("Нет"));
+    const AnsweredQuestion q =
+        answerQuestion(key, [&] { return prompts.confirmDiscard(marks, running); });
+    QCOMPARE(q.answer, goesOn);
+    QCOMPARE(q.caption, applicationTitle());
+    QCOMPARE(q.text, text);
+    QCOMPARE(q.icon, QMessageBox::Question);
+    QCOMPARE(q.focused, QStringLiteral("Нет"));
 }
 
 QTEST_MAIN(TestWindowPrompts)
